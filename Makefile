@@ -1,0 +1,48 @@
+# make run  : installs what is missing, builds (Release, build/), starts the emulator.
+#             make run ROM=path/to/game.sms starts it with that cartridge.
+# make test : installs what is missing, builds the normal and the sanitizer builds and runs
+#             every test of both with ctest (the long exerciser run on the optimized build).
+
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc)
+ROM        ?=
+
+# Debian packages the build, the tests and the tools need.
+PACKAGES := cmake make g++ clang libclang-rt-14-dev pkg-config libsdl2-dev libgtest-dev \
+            libgmock-dev libbenchmark-dev libpng-dev pasmo xvfb xauth xdotool x11-utils \
+            imagemagick valgrind
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: all deps build build-asan run test clean
+
+all: build
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  $(SUDO) apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSMS_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSMS_SANITIZE=ON -DSMS_WERROR=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/smsemu $(if $(ROM),"$(ROM)",$(if $(wildcard $(BUILD)/demo.sms),$(BUILD)/demo.sms,))
+
+test: build build-asan
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE long
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,2 @@
+// Placeholder until the console lands.
+#include "app/machine.h"

@@ -1,0 +1,98 @@
+// The services the emulator's shell needs from the host: one window with keyboard, file drops
+// and a close box, modal message boxes, a beep, a millisecond clock, a sleep, the presentation
+// of a finished 256 x 192 frame, and file access.
+//
+// Two implementations exist: SdlPlatform (platform/sdl/) for the desktop, HeadlessPlatform
+// (platform/headless/) for tests, benchmarks and CI. Nothing outside platform/ includes SDL.
+//
+// Usage:
+//   auto platform = MakeHeadlessPlatform(options);
+//   platform->SetHandlers(&form);          // Form1 receives KeyDown, KeyUp, drops, Unload, ticks
+//   platform->MessageBox("text", std::nullopt, false);
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sms {
+
+inline constexpr int kScreenWidth = 256;
+inline constexpr int kScreenHeight = 192;
+
+// Virtual-key codes the window hands to KeyDown/KeyUp (the codes of the desktop we emulate).
+inline constexpr int kVkLeft = 37;
+inline constexpr int kVkUp = 38;
+inline constexpr int kVkRight = 39;
+inline constexpr int kVkDown = 40;
+inline constexpr int kVkX = 88;
+inline constexpr int kVkZ = 90;
+
+// The window's event handlers. Each runs to completion on the one thread, nested inside
+// whatever called ProcessMessages (the run loop) or RunEventLoop (the idle window).
+class WindowEvents {
+ public:
+  virtual ~WindowEvents() = default;
+  virtual void KeyDown(int keyCode) = 0;
+  virtual void KeyUp(int keyCode) = 0;
+  // The paths of the dropped files, in order; may be empty (a drop that carried no file).
+  virtual void OLEDragDrop(const std::vector<std::string>& paths) = 0;
+  virtual void Unload() = 0;
+  // A tick of the Machine timer (every 30 ms while enabled).
+  virtual void MachineTimer() = 0;
+};
+
+struct FileData {
+  std::vector<uint8_t> bytes;
+  std::string error;  // empty on success; otherwise why the file could not be read
+  bool ok() const { return error.empty(); }
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  void SetHandlers(WindowEvents* handlers) { handlers_ = handlers; }
+
+  // Shows the 256 x 192 window (black until the first Present). Returns false, after one
+  // clear line on standard error, when no window can be opened.
+  virtual bool ShowWindow() = 0;
+
+  // Modal box with an OK button. No title means the application's default title.
+  virtual void MessageBox(const std::string& text, const std::optional<std::string>& title,
+                          bool errorIcon) = 0;
+  virtual void Beep() = 0;
+
+  // True when keyboard, mouse-button input or a close request waits.
+  virtual bool InputPending() = 0;
+  // Handles every waiting event through the handlers, nested, before returning.
+  virtual void ProcessMessages() = 0;
+
+  virtual uint32_t Milliseconds() = 0;  // wraps at 2^32; take differences unsigned
+  virtual void Sleep(uint32_t ms) = 0;
+
+  // Shows rows 0-191 of a 256-wide frame of 0x00RRGGBB pixels (blue in bits 0-7), top row first.
+  virtual void Present(const uint32_t* pixels) = 0;
+
+  // The Machine timer: 30 ms ticks delivered through WindowEvents::MachineTimer.
+  virtual void EnableMachineTimer() = 0;
+
+  // Idle loop of the window: waits for events and ticks, dispatching them, until the program
+  // is asked to end. Returns the process exit code.
+  virtual int RunEventLoop() = 0;
+
+  // Ends the program: every loop of the shell stops at its next check and main returns.
+  void EndProgram() { endRequested_ = true; }
+  bool EndRequested() const { return endRequested_; }
+
+  virtual std::string ExecutableFolder() = 0;
+  virtual bool FileExists(const std::string& path) = 0;  // ordinary files only, not folders
+  virtual FileData ReadFile(const std::string& path, size_t maxBytes) = 0;
+
+ protected:
+  WindowEvents* handlers_ = nullptr;
+  bool endRequested_ = false;
+};
+
+}  // namespace sms
