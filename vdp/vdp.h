@@ -1,5 +1,19 @@
-// STAND-IN: the video chip is being written; this header fixes only the interface the ports,
-// the run loop and the shell build against.
+// The video display processor: 16 KB of video RAM, 32 colour RAM entries, 16 registers, the
+// two-byte control latch, the line-interrupt counter and the scanline renderers.
+//
+// The port decoder forwards the VDP ports here (VdpControlWrite, VdpDataWrite, VdpDataRead,
+// VdpStatusRead, VdpVCounter); the run loop calls VdpScanline after every completed line
+// (0..312) and RenderLine right after it for lines 0..191, and reads VdpIrq before every
+// instruction. FrameBuffer is the picture: 256 pixels a row, 0x00RRGGBB, top row first.
+//
+//   sms::Vdp vdp(palette);
+//   vdp.ResetVdp();                                   // display off, name table at 0x3800
+//   vdp.VdpControlWrite(0x40); vdp.VdpControlWrite(0x81);   // register 1 = 0x40: display on
+//   vdp.VdpScanline(0); vdp.RenderLine(0);            // line 0 now sits in FrameBuffer()
+//
+// Every index into the memories and the frame buffer is in range for whatever a program
+// writes: the renderers rely on the buffer layout (a 264-pixel line, an extra frame row) and
+// on the masks of the address arithmetic, not on per-pixel tests.
 #pragma once
 
 #include <array>
@@ -12,27 +26,84 @@ namespace sms {
 using PaletteTable = std::array<uint32_t, 64>;
 
 inline constexpr int kFrameBufferRows = 193;  // row 192 takes the overrun of line 191
+inline constexpr int kFrameWidth = 256;
+inline constexpr int kVisibleLines = 192;
+inline constexpr int kVRamSize = 0x4000;
+// A background line is 33 tile slots (264 pixels) starting at the fine scroll 0..7.
+inline constexpr int kBgPriorityEntries = 271;
 
 class Vdp {
  public:
-  explicit Vdp(const PaletteTable& palette) : palette_(palette), frame_(256 * kFrameBufferRows) {}
+  explicit Vdp(const PaletteTable& palette);
 
-  void ResetVdp() { frame_.assign(frame_.size(), 0); }
-  void VdpControlWrite(uint8_t value) { (void)value; }
-  void VdpDataWrite(uint8_t value) { (void)value; }
-  uint8_t VdpDataRead() { return 0; }
-  uint8_t VdpStatusRead() { return 0; }
-  uint8_t VdpVCounter() const { return 0; }
+  // A cartridge start: memories, registers, pending interrupts and the frame buffer are
+  // cleared. VdpCode, VdpReadBuffer, VdpFirstByte and VdpLine survive, as on the console
+  // where nothing on a cartridge swap touches them.
+  void ResetVdp();
 
-  void VdpScanline(int line) { (void)line; }
-  void RenderLine(int line) { (void)line; }
+  void VdpControlWrite(uint8_t value);
+  void VdpDataWrite(uint8_t value);
+  uint8_t VdpDataRead();
+  uint8_t VdpStatusRead();
+  uint8_t VdpVCounter() const;
 
-  bool VdpIrq() const { return false; }
+  // line: 0..312, once per completed scanline in order.
+  void VdpScanline(int line);
+  // line: 0..191; other values draw nothing.
+  void RenderLine(int line);
+
+  bool VdpIrq() const { return irq_; }
   const uint32_t* FrameBuffer() const { return frame_.data(); }
 
+  // Read-only views of the chip's state, for tests and debugging tools.
+  const std::array<uint8_t, kVRamSize>& VRam() const { return vram_; }
+  const std::array<uint32_t, 32>& CRam() const { return cram_; }
+  uint8_t VdpReg(int n) const { return reg_[n & 15]; }
+  uint8_t VdpStatus() const { return status_; }
+  int VdpAddress() const { return address_; }
+  int VdpCode() const { return code_; }
+  uint8_t VdpReadBuffer() const { return readBuffer_; }
+  int VdpLine() const { return line_; }
+  int VdpLineCounter() const { return lineCounter_; }
+  bool LineIrqPending() const { return lineIrqPending_; }
+  bool FrameIrqPending() const { return frameIrqPending_; }
+  const std::array<bool, kBgPriorityEntries>& BgPriority() const { return bgPriority_; }
+
  private:
+  // Colour indices 0..15 of the eight pixels of one pattern row (four VRAM bytes), leftmost
+  // first, kept up to date by every VRAM write so the renderers never unpack bit planes.
+  using DecodedRow = std::array<uint8_t, 8>;
+
+  void AdvanceAddress() { address_ = (address_ + 1) & 0x3FFF; }
+  void StoreVRam(int address, uint8_t value);
+  void WriteRegister(int n, uint8_t value);
+
+  void RenderBackground(int line);
+  void RenderSprites(int line);
+  void PlotSpritePixel(int x, int index, int colour);
+  void BlankLeftColumn(int line);
+
   const PaletteTable& palette_;
+
+  std::array<uint8_t, kVRamSize> vram_{};
+  std::array<DecodedRow, kVRamSize / 4> decoded_{};
+  std::array<uint32_t, 32> cram_{};
+  std::array<uint8_t, 16> reg_{};
+  std::array<bool, kBgPriorityEntries> bgPriority_{};
   std::vector<uint32_t> frame_;
+
+  uint8_t status_ = 0;
+  bool awaitFirst_ = true;
+  uint8_t firstByte_ = 0;
+  int address_ = 0;
+  int code_ = 0;
+  uint8_t readBuffer_ = 0;
+
+  int line_ = 0;
+  int lineCounter_ = 0;
+  bool lineIrqPending_ = false;
+  bool frameIrqPending_ = false;
+  bool irq_ = false;
 };
 
 }  // namespace sms

@@ -1,0 +1,107 @@
+// Reset, the control and data ports, and the status read.
+#include "vdp/vdp.h"
+
+namespace sms {
+
+Vdp::Vdp(const PaletteTable& palette) : palette_(palette), frame_(kFrameWidth * kFrameBufferRows) {
+  ResetVdp();
+}
+
+void Vdp::ResetVdp() {
+  vram_.fill(0);
+  decoded_.fill(DecodedRow{});
+  cram_.fill(0);
+  reg_.fill(0);
+  bgPriority_.fill(false);
+  frame_.assign(frame_.size(), 0);
+
+  awaitFirst_ = true;
+  lineIrqPending_ = false;
+  frameIrqPending_ = false;
+  address_ = 0;
+  lineCounter_ = 0;
+  status_ = 0;
+
+  // Name table at 0x3800, sprite table at 0x3F00, sprite patterns from tile 256, one line
+  // between line interrupts; register 1 = 0 keeps the display off until the program is ready.
+  reg_[2] = 0x0E;
+  reg_[5] = 0x7E;
+  reg_[6] = 0xFF;
+  reg_[10] = 1;
+
+  irq_ = false;
+}
+
+void Vdp::StoreVRam(int address, uint8_t value) {
+  vram_[address] = value;
+  const int rowStart = address & ~3;
+  DecodedRow& row = decoded_[address >> 2];
+  const uint8_t p0 = vram_[rowStart], p1 = vram_[rowStart + 1];
+  const uint8_t p2 = vram_[rowStart + 2], p3 = vram_[rowStart + 3];
+  for (int p = 0; p < 8; ++p) {
+    const int bit = 7 - p;
+    row[p] = static_cast<uint8_t>(((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) |
+                                  (((p2 >> bit) & 1) << 2) | (((p3 >> bit) & 1) << 3));
+  }
+}
+
+void Vdp::WriteRegister(int n, uint8_t value) {
+  reg_[n] = value;
+  // Each source answers for itself only: rewriting one enable can drop a request that the
+  // other source, pending and enabled, would still be asking for.
+  if (n == 0 && lineIrqPending_) irq_ = (value & 0x10) != 0;
+  if (n == 1 && frameIrqPending_) irq_ = (value & 0x20) != 0;
+}
+
+void Vdp::VdpControlWrite(uint8_t value) {
+  if (awaitFirst_) {
+    awaitFirst_ = false;
+    firstByte_ = value;
+    return;
+  }
+  awaitFirst_ = true;
+  if ((value >> 4) == 8) {
+    WriteRegister(value & 15, firstByte_);
+    return;
+  }
+  code_ = value >> 6;
+  address_ = ((value & 0x3F) << 8) | firstByte_;
+  if (code_ == 0) {
+    readBuffer_ = vram_[address_];
+    AdvanceAddress();
+  }
+}
+
+void Vdp::VdpDataWrite(uint8_t value) {
+  awaitFirst_ = true;
+  if (code_ == 3) {
+    cram_[address_ & 0x1F] = palette_[value & 0x3F];
+  } else {
+    StoreVRam(address_, value);
+  }
+  AdvanceAddress();
+}
+
+uint8_t Vdp::VdpDataRead() {
+  awaitFirst_ = true;
+  uint8_t result = 0;
+  // Colour RAM cannot be read back: codes 2 and 3 answer 0 and leave the buffer alone.
+  if (code_ < 2) {
+    result = readBuffer_;
+    readBuffer_ = vram_[address_];
+  }
+  AdvanceAddress();
+  return result;
+}
+
+uint8_t Vdp::VdpStatusRead() {
+  const uint8_t result = status_;
+  awaitFirst_ = true;
+  status_ &= 0x1F;
+  lineIrqPending_ = false;
+  frameIrqPending_ = false;
+  irq_ = false;
+  return result;
+}
+
+}  // namespace sms
