@@ -1,0 +1,26 @@
+# The Z80 exercisers as ctest tests, run by cpm-run from the folder of third-party test
+# programs (CMake variable SMS_TESTDATA_DIR; the environment variable of the same name, when
+# set at configure time, takes precedence). Without the files a test reports itself skipped
+# with the path it looked for. Each test fails on "ERROR", needs its closing line, and pins
+# the total Z80 cycles and the hash of the printed text recorded from the first passing run,
+# so a change of timing fails even when every CRC still matches.
+if(DEFINED ENV{SMS_TESTDATA_DIR})
+  set(SMS_Z80_TESTDATA "$ENV{SMS_TESTDATA_DIR}/z80")
+else()
+  set(SMS_Z80_TESTDATA "${SMS_TESTDATA_DIR}/z80")
+endif()
+
+add_test(NAME prelim
+  COMMAND cpm-run --skip-missing --expect "Preliminary tests complete"
+          --expect-cycles 8699 --expect-hash 12e9649063313a51
+          ${SMS_Z80_TESTDATA}/prelim.com)
+set_tests_properties(prelim PROPERTIES
+  LABELS "z80;exerciser" SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "ERROR" TIMEOUT 120)
+
+# About 46.7 billion Z80 cycles: seconds on an optimized build, a long while on a debug one.
+add_test(NAME zexdoc
+  COMMAND cpm-run --skip-missing --expect "Tests complete"
+          --expect-cycles 46735379142 --expect-hash 45c8249eb782c5be
+          ${SMS_Z80_TESTDATA}/zexdoc.com)
+set_tests_properties(zexdoc PROPERTIES
+  LABELS "z80;exerciser;long" SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "ERROR" TIMEOUT 14400)

@@ -1,0 +1,5 @@
+# cpm-run: runs a CP/M program (the Z80 exercisers) on the Z80 core over flat RAM. It lands at
+# the top of the build folder, beside the emulator.
+add_executable(cpm-run ${CMAKE_CURRENT_SOURCE_DIR}/cpm_run.cpp)
+target_link_libraries(cpm-run PRIVATE sms_z80)
+set_target_properties(cpm-run PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
