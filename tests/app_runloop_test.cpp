@@ -1,0 +1,272 @@
+// The run loop on its own, driven by a CPU double that executes scripted cycle costs and a VDP
+// double that records the lines it is told: scanline closing and carry-over, the frame end's
+// order, pacing against a fake clock, message processing and the single-loop guard.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "app/machine_loop.h"
+#include "tests/app_machine_fake_platform.h"
+
+namespace sms {
+namespace {
+
+using machine_test::FakePlatform;
+
+// Executes instructions whose costs come from `costs` in turn (repeating the last one), the
+// way the real core's RunLine does: an instruction, then the top of the next iteration, until
+// the counter reaches 0.
+struct ScriptedCpu {
+  std::vector<int> costs{4};
+  size_t next = 0;
+  uint64_t executed = 0;        // cycles of every instruction run
+  std::vector<bool> trapFlags;  // trapArmed as each iteration top saw it
+  int interruptCost = 0;        // added at every iteration top (an accepted interrupt)
+  std::function<void()> onTop;
+
+  void IterationTop(int32_t& cycles, bool trapArmed) {
+    trapFlags.push_back(trapArmed);
+    cycles += interruptCost;
+    executed += static_cast<uint64_t>(interruptCost);
+    if (onTop) onTop();
+  }
+  void RunLine(int32_t& cycles, bool trapArmed) {
+    do {
+      const int cost = costs[next < costs.size() ? next : costs.size() - 1];
+      ++next;
+      cycles += cost;
+      executed += static_cast<uint64_t>(cost);
+      IterationTop(cycles, trapArmed);
+    } while (cycles < 0);
+  }
+};
+
+struct RecordingVdp {
+  const LoopState* loop = nullptr;
+  const ScriptedCpu* cpu = nullptr;
+  std::vector<int> scanlines;
+  std::vector<int> rendered;
+  std::vector<uint64_t> executedAtClose;  // cycles run when each line closed
+  std::vector<int32_t> counterAfterClose;
+  std::vector<uint32_t> frame = std::vector<uint32_t>(256 * 193);
+
+  void VdpScanline(int line) {
+    scanlines.push_back(line);
+    executedAtClose.push_back(cpu->executed);
+    counterAfterClose.push_back(loop->CycleCounter);
+  }
+  void RenderLine(int line) { rendered.push_back(line); }
+  const uint32_t* FrameBuffer() const { return frame.data(); }
+};
+
+struct LoopFixture {
+  FakePlatform platform;
+  ScriptedCpu cpu;
+  RecordingVdp vdp;
+  LoopState loop;
+  bool trapArmed = false;
+
+  LoopFixture() {
+    vdp.loop = &loop;
+    vdp.cpu = &cpu;
+  }
+  void Run(uint64_t frames) {
+    platform.frameLimit = frames;
+    RunFrameLoop(cpu, vdp, platform, loop, trapArmed);
+  }
+};
+
+TEST(RunLoop, ScanlineClosesEvery228CyclesAndCarriesTheOverrun) {
+  struct Case {
+    const char* what;
+    std::vector<int> costs;
+    uint64_t executedAtFirstClose;
+    int32_t counterAfterFirstClose;
+  };
+  // 45 x 5 = 225 cycles leave the counter at -3; an 11-cycle instruction takes it to 8.
+  std::vector<int> overrun(45, 5);
+  overrun.push_back(11);
+  overrun.push_back(4);
+  const Case cases[] = {
+      {"exactly 228", {4}, 228, -228},
+      {"-3 + 11 gives -220", overrun, 236, -220},
+      {"one cycle short needs one more instruction", {227, 4}, 231, -225},
+      {"a long instruction first", {23, 5}, 228, -228},
+  };
+  for (const Case& c : cases) {
+    LoopFixture f;
+    f.cpu.costs = c.costs;
+    f.Run(1);
+    ASSERT_FALSE(f.vdp.executedAtClose.empty());
+    EXPECT_EQ(f.vdp.executedAtClose[0], c.executedAtFirstClose) << c.what;
+    EXPECT_EQ(f.vdp.counterAfterClose[0], c.counterAfterFirstClose) << c.what;
+    // Every later close also happens the first time the counter reaches 0.
+    for (size_t i = 1; i < f.vdp.counterAfterClose.size(); ++i) {
+      ASSERT_GE(f.vdp.counterAfterClose[i], -228) << c.what << " line " << i;
+      ASSERT_LT(f.vdp.counterAfterClose[i], -228 + 23) << c.what << " line " << i;
+    }
+  }
+}
+
+TEST(RunLoop, EveryFrameTellsLines0To312AndDrawsLines0To191) {
+  LoopFixture f;
+  f.cpu.costs = {7, 11, 4, 23, 10};  // lines do not end on instruction boundaries
+  f.Run(3);
+  std::vector<int> frameLines(313), visible(192);
+  std::iota(frameLines.begin(), frameLines.end(), 0);
+  std::iota(visible.begin(), visible.end(), 0);
+  std::vector<int> lines, drawn;
+  for (int i = 0; i < 3; ++i) {
+    lines.insert(lines.end(), frameLines.begin(), frameLines.end());
+    drawn.insert(drawn.end(), visible.begin(), visible.end());
+  }
+  EXPECT_EQ(f.vdp.scanlines, lines);
+  EXPECT_EQ(f.vdp.rendered, drawn);
+  EXPECT_EQ(f.platform.presents, 3u);
+  EXPECT_EQ(f.platform.lastPresented, f.vdp.FrameBuffer());
+  EXPECT_EQ(f.loop.Frames, 3u);
+  EXPECT_EQ(f.loop.CurrentLine, 0);
+}
+
+TEST(RunLoop, TotalCyclesCountsEveryInstructionAndInterrupt) {
+  struct Case {
+    std::vector<int> costs;
+    int interruptCost;
+    uint64_t frames;
+  };
+  const Case cases[] = {
+      {{4}, 0, 2},  // 71,364 is a multiple of 4: nothing left over
+      {{7, 11, 4, 23, 10, 19}, 0, 2},
+      {{5}, 13, 3},  // an interrupt taken at every top
+  };
+  for (const Case& c : cases) {
+    LoopFixture f;
+    f.cpu.costs = c.costs;
+    f.cpu.interruptCost = c.interruptCost;
+    f.Run(c.frames);
+    EXPECT_EQ(f.loop.Cycles, f.cpu.executed);
+    EXPECT_GE(f.loop.Cycles, c.frames * 313 * 228);
+    EXPECT_LT(f.loop.Cycles, c.frames * 313 * 228 + 228);
+  }
+  LoopFixture f;
+  f.Run(2);
+  EXPECT_EQ(f.loop.Cycles, 2u * 71364u);
+}
+
+TEST(RunLoop, FramesArePacedTo19MsWithA32BitClock) {
+  struct Case {
+    const char* what;
+    uint32_t start;
+    std::vector<uint32_t> frameMs;  // how long each frame took to emulate
+    std::vector<uint32_t> sleeps;
+  };
+  const Case cases[] = {
+      {"a 5 ms frame sleeps 14", 1000, {5}, {14}},
+      {"a 25 ms frame does not sleep", 1000, {25}, {}},
+      {"exactly 19 ms does not sleep", 1000, {19}, {}},
+      {"18 ms sleeps 1", 1000, {18}, {1}},
+      {"0 ms sleeps 19", 1000, {0}, {19}},
+      // The next frame is timed from the end of this one's pacing, not from its start.
+      {"slow frame then fast frame", 1000, {25, 5}, {14}},
+      {"fast frame then fast frame", 1000, {3, 4}, {16, 15}},
+      {"clock wraps during the frame", 0xFFFFFFFE, {5}, {14}},
+      {"clock wraps during a slow frame", 0xFFFFFFF0, {40}, {}},
+  };
+  for (const Case& c : cases) {
+    LoopFixture f;
+    f.platform.clock = c.start;
+    // Clock reads: one on entry, then two per frame end (before and after the sleep). The
+    // frame's emulation time passes after the read that starts it.
+    for (uint32_t ms : c.frameMs) {
+      f.platform.clockSteps.push_back(ms);
+      f.platform.clockSteps.push_back(0);
+    }
+    f.Run(c.frameMs.size());
+    EXPECT_EQ(f.platform.sleeps, c.sleeps) << c.what;
+    EXPECT_EQ(f.platform.clockReads.size(), 1 + 2 * c.frameMs.size()) << c.what;
+    EXPECT_EQ(f.loop.FrameStartTime, f.platform.clockReads.back()) << c.what;
+  }
+}
+
+TEST(RunLoop, FrameEndProcessesInputOnlyWhenPendingThenPresents) {
+  struct Case {
+    bool inputPending;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {false, {"present", "present"}},
+      {true, {"messages", "present", "messages", "present"}},
+  };
+  for (const Case& c : cases) {
+    LoopFixture f;
+    f.platform.inputPending = c.inputPending;
+    f.Run(2);
+    EXPECT_EQ(f.platform.events, c.events);
+  }
+}
+
+TEST(RunLoop, EndRequestedDuringMessagesStopsBeforePresenting) {
+  LoopFixture f;
+  f.platform.inputPending = true;
+  f.platform.frameLimit.reset();
+  f.platform.onMessages = [&] {
+    if (f.loop.Frames == 2) f.platform.EndProgram();
+  };
+  RunFrameLoop(f.cpu, f.vdp, f.platform, f.loop, f.trapArmed);
+  EXPECT_EQ(f.platform.presents, 1u);
+  EXPECT_EQ(f.loop.Frames, 2u);
+  EXPECT_FALSE(f.loop.Running);
+}
+
+TEST(RunLoop, ThereIsOnlyEverOneLoop) {
+  LoopFixture f;
+  f.platform.inputPending = true;
+  int nestedCalls = 0;
+  f.platform.onMessages = [&] {
+    // A handler (a timer tick, a drop) trying to start the loop again.
+    const uint64_t frames = f.loop.Frames;
+    const size_t lines = f.vdp.scanlines.size();
+    RunFrameLoop(f.cpu, f.vdp, f.platform, f.loop, f.trapArmed);
+    ++nestedCalls;
+    EXPECT_TRUE(f.loop.Running);
+    EXPECT_EQ(f.loop.Frames, frames);
+    EXPECT_EQ(f.vdp.scanlines.size(), lines);
+  };
+  f.Run(2);
+  EXPECT_EQ(nestedCalls, 2);
+  EXPECT_EQ(f.loop.Frames, 2u);
+  EXPECT_FALSE(f.loop.Running);
+}
+
+TEST(RunLoop, CounterCarriesAcrossTheFrameEnd) {
+  // The frame end (and a drop handled in it, which resets CPU and VDP) leaves the counter as
+  // it is: line 0 of the next frame is 228 cycles after line 312, overrun included.
+  LoopFixture f;
+  f.cpu.costs = {9};  // 228 is no multiple of 9: every line ends with a different overrun
+  f.platform.inputPending = true;
+  f.Run(2);
+  ASSERT_EQ(f.vdp.scanlines.size(), 2u * 313u);
+  for (size_t line : {size_t{312}, size_t{313}, size_t{314}}) {
+    const uint64_t between = f.vdp.executedAtClose[line] - f.vdp.executedAtClose[line - 1];
+    const int32_t overrunBefore = f.vdp.counterAfterClose[line - 1] + 228;
+    const int32_t overrunNow = f.vdp.counterAfterClose[line] + 228;
+    EXPECT_EQ(static_cast<int64_t>(between), 228 - overrunBefore + overrunNow) << line;
+  }
+}
+
+TEST(RunLoop, TrapFlagIsReadAfreshAtEveryIteration) {
+  LoopFixture f;
+  f.platform.inputPending = true;
+  f.platform.onMessages = [&] { f.trapArmed = true; };  // armed from a handler
+  f.Run(2);
+  ASSERT_FALSE(f.cpu.trapFlags.empty());
+  EXPECT_FALSE(f.cpu.trapFlags.front());
+  EXPECT_TRUE(f.cpu.trapFlags.back());
+}
+
+}  // namespace
+}  // namespace sms
