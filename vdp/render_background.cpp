@@ -33,27 +33,26 @@ void Vdp::RenderBackground(int line) {
   // Register 0 bit 7 pins slots 24..32 (x >= 192) to the unscrolled rows.
   const bool lockRight = (reg_[0] & 0x80) != 0;
 
-  uint32_t* out = frame_.data() + line * kFrameWidth + fine;
-  bool* front = bgPriority_.data() + fine;
-  for (int k = 0; k < 33; ++k, out += 8, front += 8) {
+  // Indexed rather than walked by pointer so that a checked build (the sanitizer build
+  // defines _GLIBCXX_ASSERTIONS) would catch any position past the buffers' ends.
+  const int rowStart = line * kFrameWidth;
+  for (int k = 0; k < 33; ++k) {
     const int slotY = (lockRight && k >= 24) ? line : y;
     const int entry = base + (slotY >> 3) * 64 + ((k - shift) & 31) * 2;
     const uint8_t attr = vram_[entry + 1];
     const int tile = vram_[entry] | ((attr & 1) << 8);
     const int fy = slotY & 7;
     const DecodedRow& row = decoded_[tile * 8 + ((attr & 4) ? 7 - fy : fy)];
-    const uint32_t* colours = &cram_[(attr & 8) << 1];
+    const int palette = (attr & 8) << 1;
     const bool priority = (attr & 0x10) != 0;
-    if (attr & 2) {
-      for (int p = 0; p < 8; ++p) {
-        out[7 - p] = colours[row[p]];
-        front[7 - p] = priority && row[p] != 0;
-      }
-    } else {
-      for (int p = 0; p < 8; ++p) {
-        out[p] = colours[row[p]];
-        front[p] = priority && row[p] != 0;
-      }
+    const int x0 = fine + 8 * k;
+    // Horizontal flip: pattern pixel p lands at 7 - p, which is p XOR 7.
+    const int flip = (attr & 2) ? 7 : 0;
+    for (int p = 0; p < 8; ++p) {
+      const int colour = row[p];
+      const int x = x0 + (p ^ flip);
+      frame_[rowStart + x] = cram_[palette + colour];
+      bgPriority_[x] = priority && colour != 0;
     }
   }
 }

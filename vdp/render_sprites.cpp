@@ -50,7 +50,7 @@ void Vdp::PlotSpritePixel(int x, int index, int colour) {
 // Nine pixels, x = 0..8, in the border colour, over background and sprites alike.
 void Vdp::BlankLeftColumn(int line) {
   const uint32_t colour = cram_[16 + (reg_[7] & 15)];
-  std::fill_n(frame_.data() + line * kFrameWidth, 9, colour);
+  for (int x = 0; x <= 8; ++x) frame_[line * kFrameWidth + x] = colour;
 }
 
 }  // namespace sms
