@@ -25,11 +25,8 @@ SMS_Z80_INLINE void Cpu<Bus>::Add8(uint8_t v) {
   const int a = RegA;
   const int t = a + v;
   const uint8_t r = static_cast<uint8_t>(t);
-  FlagS = r & 0x80;
-  FlagZ = r == 0;
-  FlagY = r & 0x20;
+  SetSZYX(r);
   FlagH = (a ^ v ^ t) & 0x10;
-  FlagX = r & 0x08;
   FlagPV = (a ^ r) & (v ^ r) & 0x80;
   FlagN = false;
   FlagC = t & 0x100;
@@ -41,11 +38,8 @@ SMS_Z80_INLINE void Cpu<Bus>::Adc8(uint8_t v) {
   const int a = RegA;
   const int t = a + v + FlagC;
   const uint8_t r = static_cast<uint8_t>(t);
-  FlagS = r & 0x80;
-  FlagZ = r == 0;
-  FlagY = r & 0x20;
+  SetSZYX(r);
   FlagH = (a ^ v ^ t) & 0x10;
-  FlagX = r & 0x08;
   FlagPV = (a ^ r) & (v ^ r) & 0x80;
   FlagN = false;
   FlagC = t & 0x100;
@@ -57,11 +51,8 @@ SMS_Z80_INLINE void Cpu<Bus>::Sub8(uint8_t v) {
   const int a = RegA;
   const int t = a - v;
   const uint8_t r = static_cast<uint8_t>(t);
-  FlagS = r & 0x80;
-  FlagZ = r == 0;
-  FlagY = r & 0x20;
+  SetSZYX(r);
   FlagH = (a ^ v ^ t) & 0x10;
-  FlagX = r & 0x08;
   FlagPV = (a ^ v) & (a ^ r) & 0x80;
   FlagN = true;
   FlagC = t & 0x100;
@@ -73,11 +64,8 @@ SMS_Z80_INLINE void Cpu<Bus>::Sbc8(uint8_t v) {
   const int a = RegA;
   const int t = a - v - FlagC;
   const uint8_t r = static_cast<uint8_t>(t);
-  FlagS = r & 0x80;
-  FlagZ = r == 0;
-  FlagY = r & 0x20;
+  SetSZYX(r);
   FlagH = (a ^ v ^ t) & 0x10;
-  FlagX = r & 0x08;
   FlagPV = (a ^ v) & (a ^ r) & 0x80;
   FlagN = true;
   FlagC = t & 0x100;
@@ -105,31 +93,25 @@ SMS_Z80_INLINE void Cpu<Bus>::And8(uint8_t v) {
   RegA &= v;
   SetSZYXP(RegA);
   FlagH = true;
-  FlagC = false;
 }
 
 template <class Bus>
 SMS_Z80_INLINE void Cpu<Bus>::Xor8(uint8_t v) {
   RegA ^= v;
   SetSZYXP(RegA);
-  FlagC = false;
 }
 
 template <class Bus>
 SMS_Z80_INLINE void Cpu<Bus>::Or8(uint8_t v) {
   RegA |= v;
   SetSZYXP(RegA);
-  FlagC = false;
 }
 
 template <class Bus>
 SMS_Z80_INLINE uint8_t Cpu<Bus>::Inc8(uint8_t v) {
   const uint8_t r = static_cast<uint8_t>(v + 1);
-  FlagS = r & 0x80;
-  FlagZ = r == 0;
-  FlagY = r & 0x20;
+  SetSZYX(r);
   FlagH = (v & 0x0F) == 0x0F;
-  FlagX = r & 0x08;
   FlagPV = v == 0x7F;
   FlagN = false;
   return r;
@@ -138,11 +120,8 @@ SMS_Z80_INLINE uint8_t Cpu<Bus>::Inc8(uint8_t v) {
 template <class Bus>
 SMS_Z80_INLINE uint8_t Cpu<Bus>::Dec8(uint8_t v) {
   const uint8_t r = static_cast<uint8_t>(v - 1);
-  FlagS = r & 0x80;
-  FlagZ = r == 0;
-  FlagY = r & 0x20;
+  SetSZYX(r);
   FlagH = (v & 0x0F) == 0;
-  FlagX = r & 0x08;
   FlagPV = v == 0x80;
   FlagN = true;
   return r;

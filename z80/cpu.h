@@ -34,9 +34,13 @@
 // rules), unprefixed.h, group_cb.h, group_ed.h and group_indexed.h (DD/FD and DD CB).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
+#include "z80/flag_tables.h"
 #include "z80/parity_table.h"
 
 #define SMS_Z80_INLINE [[gnu::always_inline]] inline
@@ -82,12 +86,14 @@ class Cpu {
 
   // The flags, one per F bit (7 S, 6 Z, 5 Y, 4 H, 3 X, 2 P/V, 1 N, 0 C). Held unpacked so
   // that the arithmetic sets them by assignment; F is built only for PUSH AF and EX AF,AF'.
+  // Declared in the order of FlagBytes (flag_tables.h): the flags that depend on a result
+  // byte alone come first, so they are copied from a table entry in one move.
   bool FlagS = false;
   bool FlagZ = false;
   bool FlagY = false;
-  bool FlagH = false;
   bool FlagX = false;
   bool FlagPV = false;
+  bool FlagH = false;
   bool FlagN = false;
   bool FlagC = false;
 
@@ -97,14 +103,15 @@ class Cpu {
                                 FlagPV << 2 | FlagN << 1 | static_cast<int>(FlagC));
   }
   void UnpackFlags(uint8_t f) {
-    FlagS = f & 0x80;
-    FlagZ = f & 0x40;
-    FlagY = f & 0x20;
-    FlagH = f & 0x10;
-    FlagX = f & 0x08;
-    FlagPV = f & 0x04;
-    FlagN = f & 0x02;
-    FlagC = f & 0x01;
+    const FlagBytes& e = kUnpackedFlags[f];
+    FlagS = e.s;
+    FlagZ = e.z;
+    FlagY = e.y;
+    FlagX = e.x;
+    FlagPV = e.pv;
+    FlagH = e.h;
+    FlagN = e.n;
+    FlagC = e.c;
   }
   uint16_t GetAF() const { return static_cast<uint16_t>(RegA << 8 | PackFlags()); }
   void SetAF(uint16_t v) {
@@ -340,14 +347,25 @@ class Cpu {
   }
   // Sets S, Z, Y, X and P/V from a result byte, H and N cleared: the rule of the logical
   // operations without H, the rotates and shifts, RLD and RRD.
+  // C is cleared too; the callers that set it do so afterwards.
   SMS_Z80_INLINE void SetSZYXP(uint8_t r) {
-    FlagS = r & 0x80;
-    FlagZ = r == 0;
-    FlagY = r & 0x20;
-    FlagX = r & 0x08;
-    FlagPV = ParityTable[r];
-    FlagH = false;
-    FlagN = false;
+    const FlagBytes& f = kResultFlags[r];
+    FlagS = f.s;
+    FlagZ = f.z;
+    FlagY = f.y;
+    FlagX = f.x;
+    FlagPV = f.pv;
+    FlagH = f.h;
+    FlagN = f.n;
+    FlagC = f.c;
+  }
+  // S, Z, Y and X from a result byte: the leading half of a table entry.
+  SMS_Z80_INLINE void SetSZYX(uint8_t r) {
+    const FlagBytes& f = kResultFlags[r];
+    FlagS = f.s;
+    FlagZ = f.z;
+    FlagY = f.y;
+    FlagX = f.x;
   }
   SMS_Z80_INLINE void IncrementR() { RegR = static_cast<uint8_t>((RegR + 1) & 0x7F); }
   SMS_Z80_INLINE void DecrementR() { RegR = static_cast<uint8_t>((RegR - 1) & 0x7F); }
@@ -372,9 +390,27 @@ class Cpu {
   // Operation codes 0 RLC, 1 RRC, 2 RL, 3 RR, 4 SLA, 5 SRA, 6 SLL, 7 SRL.
   SMS_Z80_INLINE uint8_t RotateShift(int operation, uint8_t v);
 
+  // A regular block of opcodes (LD r,r', the ALU block, the CB group) is one case range that
+  // indexes a table of bodies, one per opcode, each instantiated from a single template with
+  // the opcode as a constant: the fields are decoded by the same helpers as everywhere, but at
+  // compile time, so the register and operation switches fold away.
+  using Handler = int (*)(Cpu&);
+  template <uint8_t kBase, size_t kCount, class Make>
+  static constexpr std::array<Handler, kCount> HandlerTable(Make make) {
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+      return std::array<Handler, kCount>{
+          make.template operator()<static_cast<uint8_t>(kBase + I)>()...};
+    }
+    (std::make_index_sequence<kCount>{});
+  }
+
   // Unprefixed helpers (unprefixed.h).
-  SMS_Z80_INLINE int LoadRegReg(uint8_t op);
-  SMS_Z80_INLINE int AluReg(uint8_t op);
+  template <uint8_t op>
+  static int LoadRegReg(Cpu& cpu);
+  template <uint8_t op>
+  static int AluReg(Cpu& cpu);
+  SMS_Z80_INLINE int LoadRegRegBlock(uint8_t op);
+  SMS_Z80_INLINE int AluRegBlock(uint8_t op);
   SMS_Z80_INLINE void JumpRelative();
   SMS_Z80_INLINE int JumpRelativeIf(bool condition);
   SMS_Z80_INLINE int RetIf(bool condition);
@@ -383,6 +419,10 @@ class Cpu {
   SMS_Z80_INLINE void Call();
   SMS_Z80_INLINE void Restart(uint8_t op);
   SMS_Z80_INLINE int ExecuteWithIndex(uint16_t& index);
+
+  // CB helper (group_cb.h).
+  template <uint8_t op>
+  static int CbOperation(Cpu& cpu);
 
   // ED helpers (group_ed.h).
   int ExecuteEDRegisterBlock(uint8_t op);

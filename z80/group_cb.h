@@ -110,27 +110,37 @@ SMS_Z80_INLINE uint8_t Cpu<Bus>::RotateShift(int operation, uint8_t v) {
   }
 }
 
+// One CB instruction, its second byte decoded by fields at compile time. Register forms all
+// cost 8; the (HL) forms always write memory back, even unchanged, so a SET on 0xFFFC-0xFFFF
+// reaches the paging registers.
+template <class Bus>
+template <uint8_t op>
+int Cpu<Bus>::CbOperation(Cpu& cpu) {
+  constexpr int operand = SrcField(op);
+  constexpr uint8_t mask = static_cast<uint8_t>(1 << DstField(op));
+  constexpr bool memory = operand == kMemoryOperand;
+  const uint8_t v = cpu.GetReg8(operand);
+  if constexpr (op < 0x40) {  // 0x00-0x3F: RLC RRC RL RR SLA SRA SLL SRL
+    cpu.SetReg8(operand, cpu.RotateShift(DstField(op), v));
+    return memory ? 15 : 8;
+  } else if constexpr (op < 0x80) {  // 0x40-0x7F: BIT n, which only reads
+    cpu.TestBit(mask, v);
+    return memory ? 12 : 8;
+  } else if constexpr (op < 0xC0) {  // 0x80-0xBF: RES n
+    cpu.SetReg8(operand, ResetBit(mask, v));
+    return memory ? 15 : 8;
+  } else {  // 0xC0-0xFF: SET n
+    cpu.SetReg8(operand, SetBit(mask, v));
+    return memory ? 15 : 8;
+  }
+}
+
 template <class Bus>
 inline int Cpu<Bus>::ExecuteCB() {
+  static constexpr auto kTable =
+      HandlerTable<0x00, 256>([]<uint8_t code>() -> Handler { return &CbOperation<code>; });
   IncrementR();
-  const uint8_t op = FetchByte();
-  const int operand = SrcField(op);
-  const uint8_t mask = static_cast<uint8_t>(1 << DstField(op));
-  // Register forms all cost 8; the (HL) forms always write memory back, even unchanged, so
-  // a SET on 0xFFFC-0xFFFF reaches the paging registers.
-  const int memoryExtra = operand == kMemoryOperand ? 7 : 0;
-  const uint8_t v = GetReg8(operand);
-  switch (op) {
-    // ---- 0x00-0x3F: RLC RRC RL RR SLA SRA SLL SRL ----
-    case 0x00 ... 0x3F: SetReg8(operand, RotateShift(DstField(op), v)); return 8 + memoryExtra;
-    // ---- 0x40-0x7F: BIT n (reads only) ----
-    case 0x40 ... 0x7F: TestBit(mask, v); return operand == kMemoryOperand ? 12 : 8;
-    // ---- 0x80-0xBF: RES n ----
-    case 0x80 ... 0xBF: SetReg8(operand, ResetBit(mask, v)); return 8 + memoryExtra;
-    // ---- 0xC0-0xFF: SET n ----
-    case 0xC0 ... 0xFF: SetReg8(operand, SetBit(mask, v)); return 8 + memoryExtra;
-  }
-  __builtin_unreachable();
+  return kTable[FetchByte()](*this);
 }
 
 }  // namespace sms

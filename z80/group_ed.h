@@ -33,7 +33,9 @@ inline void Cpu<Bus>::Rld() {
   const uint8_t m = ReadByte(RegHL);
   WriteByte(RegHL, static_cast<uint8_t>(m << 4 | (RegA & 0x0F)));
   RegA = static_cast<uint8_t>((RegA & 0xF0) | m >> 4);
+  const bool carry = FlagC;
   SetSZYXP(RegA);
+  FlagC = carry;
 }
 
 template <class Bus>
@@ -41,7 +43,9 @@ inline void Cpu<Bus>::Rrd() {
   const uint8_t m = ReadByte(RegHL);
   WriteByte(RegHL, static_cast<uint8_t>(RegA << 4 | m >> 4));
   RegA = static_cast<uint8_t>((RegA & 0xF0) | (m & 0x0F));
+  const bool carry = FlagC;
   SetSZYXP(RegA);
+  FlagC = carry;
 }
 
 // LDI/LDD and their repeats. Bits 3 and 1 of the copied byte plus A go to X and Y; the byte

@@ -19,20 +19,37 @@
 namespace sms {
 
 template <class Bus>
-SMS_Z80_INLINE int Cpu<Bus>::LoadRegReg(uint8_t op) {
+template <uint8_t op>
+int Cpu<Bus>::LoadRegReg(Cpu& cpu) {
   // LD H,(HL) and LD L,(HL) read the byte before they replace half of the address.
-  const int dst = DstField(op);
-  const int src = SrcField(op);
-  SetReg8(dst, GetReg8(src));
+  constexpr int dst = DstField(op);
+  constexpr int src = SrcField(op);
+  cpu.SetReg8(dst, cpu.GetReg8(src));
   return (dst == kMemoryOperand || src == kMemoryOperand) ? 7 : 4;
 }
 
 template <class Bus>
-SMS_Z80_INLINE int Cpu<Bus>::AluReg(uint8_t op) {
+SMS_Z80_INLINE int Cpu<Bus>::LoadRegRegBlock(uint8_t op) {
+  // Entry 0x76 (HALT, dispatched apart) is never called.
+  static constexpr auto kTable =
+      HandlerTable<0x40, 64>([]<uint8_t code>() -> Handler { return &LoadRegReg<code>; });
+  return kTable[op - 0x40](*this);
+}
+
+template <class Bus>
+template <uint8_t op>
+int Cpu<Bus>::AluReg(Cpu& cpu) {
   // With A as its own operand the value is read before the operation (SUB A gives 0).
-  const int src = SrcField(op);
-  Alu(DstField(op), GetReg8(src));
+  constexpr int src = SrcField(op);
+  cpu.Alu(DstField(op), cpu.GetReg8(src));
   return src == kMemoryOperand ? 7 : 4;
+}
+
+template <class Bus>
+SMS_Z80_INLINE int Cpu<Bus>::AluRegBlock(uint8_t op) {
+  static constexpr auto kTable =
+      HandlerTable<0x80, 64>([]<uint8_t code>() -> Handler { return &AluReg<code>; });
+  return kTable[op - 0x80](*this);
 }
 
 template <class Bus>
@@ -187,14 +204,14 @@ SMS_Z80_INLINE int Cpu<Bus>::Execute(uint8_t op) {
     case 0x3E: SetReg8(DstField(op), FetchByte()); return 7;
     case 0x3F: Ccf(); return 4;
     // ---- 0x40-0x7F: LD r,r' (code 6 = (HL)), with HALT in the place of LD (HL),(HL) ----
-    case 0x40 ... 0x75: return LoadRegReg(op);
+    case 0x40 ... 0x75: return LoadRegRegBlock(op);
     case 0x76:  // HALT: parks PC on itself until an interrupt request moves it on
       Halted = true;
       RegPC -= 1;
       return 4;
-    case 0x77 ... 0x7F: return LoadRegReg(op);
+    case 0x77 ... 0x7F: return LoadRegRegBlock(op);
     // ---- 0x80-0xBF: ADD ADC SUB SBC AND XOR OR CP with register r (code 6 = (HL)) ----
-    case 0x80 ... 0xBF: return AluReg(op);
+    case 0x80 ... 0xBF: return AluRegBlock(op);
     // ---- 0xC0 ----
     case 0xC0: return RetIf(Condition(DstField(op)));
     case 0xC1: SetBC(PopWord()); return 10;
