@@ -5,12 +5,16 @@
 // Two implementations exist: SdlPlatform (platform/sdl/) for the desktop, HeadlessPlatform
 // (platform/headless/) for tests, benchmarks and CI. Nothing outside platform/ includes SDL.
 //
+// The file services (ExecutableFolder, FileExists, ReadFile, ReadFilePrefix) are the same for
+// both and live in platform/files.cpp; a test double may override them.
+//
 // Usage:
-//   auto platform = MakeHeadlessPlatform(options);
+//   auto platform = MakeHeadlessPlatform(options);   // platform/headless/headless_platform.h
 //   platform->SetHandlers(&form);          // Form1 receives KeyDown, KeyUp, drops, Unload, ticks
 //   platform->MessageBox("text", std::nullopt, false);
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +24,9 @@ namespace sms {
 
 inline constexpr int kScreenWidth = 256;
 inline constexpr int kScreenHeight = 192;
+
+// The window's caption and the title of every message box that has none of its own.
+inline constexpr const char* kApplicationTitle = "Sega Master System Emulator";
 
 // Virtual-key codes the window hands to KeyDown/KeyUp (the codes of the desktop we emulate).
 inline constexpr int kVkLeft = 37;
@@ -45,7 +52,8 @@ class WindowEvents {
 
 struct FileData {
   std::vector<uint8_t> bytes;
-  std::string error;  // empty on success; otherwise why the file could not be read
+  std::string error;     // empty on success; otherwise why the file could not be read
+  bool missing = false;  // nothing at all exists under the path (error says so too)
   bool ok() const { return error.empty(); }
 };
 
@@ -86,9 +94,14 @@ class Platform {
   void EndProgram() { endRequested_ = true; }
   bool EndRequested() const { return endRequested_; }
 
-  virtual std::string ExecutableFolder() = 0;
-  virtual bool FileExists(const std::string& path) = 0;  // ordinary files only, not folders
-  virtual FileData ReadFile(const std::string& path, size_t maxBytes) = 0;
+  // The folder of the running program, without a trailing slash.
+  virtual std::string ExecutableFolder();
+  virtual bool FileExists(const std::string& path);  // ordinary files only, not folders
+  // The whole file. Anything but an ordinary file (a folder, a FIFO, a device) and a file over
+  // maxBytes are refused without being read, so a read never blocks.
+  virtual FileData ReadFile(const std::string& path, size_t maxBytes);
+  // The first `count` bytes of an ordinary file of any length (fewer when it is shorter).
+  virtual FileData ReadFilePrefix(const std::string& path, size_t count);
 
  protected:
   WindowEvents* handlers_ = nullptr;

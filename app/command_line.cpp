@@ -1,0 +1,171 @@
+#include "app/command_line.h"
+
+#include <cctype>
+#include <charconv>
+#include <utility>
+
+namespace sms {
+namespace {
+
+struct KeyName {
+  const char* name;
+  int keyCode;
+};
+
+constexpr KeyName kHoldKeys[] = {{"up", kVkUp},       {"down", kVkDown}, {"left", kVkLeft},
+                                 {"right", kVkRight}, {"z", kVkZ},       {"x", kVkX}};
+
+std::optional<uint64_t> ParseCount(const std::string& text) {
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
+  uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+std::optional<int> KeyCodeFor(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const KeyName& key : kHoldKeys) {
+    if (name == key.name) return key.keyCode;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string Usage() {
+  return R"(usage: smsemu [options] [ROM]
+
+Starts the Sega Master System emulator. Without ROM the window waits for a cartridge image to
+be dropped onto it; a ROM path loads that cartridge at once, as a drop would.
+
+options:
+  --headless             run without a window: message boxes become lines on standard
+                         error, frames are not paced, and the run ends with one line
+                         "frames=N cycles=C seconds=S fps=F" on standard output
+  --frames N             end a headless run after N presented frames (N >= 1); without it a
+                         headless run with a cartridge goes on until interrupted (Ctrl-C,
+                         SIGTERM) and then prints its summary; without a cartridge it ends
+                         at once
+  --screenshot FILE.png  at the end of a headless run, write the last presented frame
+                         (256 x 192) as a PNG image (black when no frame was presented)
+  --hold A-B:KEYS        in a headless run, hold KEYS (comma separated, among up, down, left,
+                         right, z, x) during frames A to B, counting presented frames from 1
+                         (1 <= A <= B): pressed before frame A is emulated, released at the
+                         end of frame B, before it is presented; may be given several times
+  --debug-trap           show the current scanline in a message box whenever the program
+                         counter reaches 0x0522
+  --help                 show this text and exit
+  --                     end of options: what follows is the ROM path
+
+exit status: 0 after a normal end, 1 when start-up fails (no palette, no window, a cartridge
+a headless run cannot load, a screenshot that cannot be written), 2 for bad arguments.
+)";
+}
+
+std::optional<KeyHold> ParseHold(const std::string& value, std::string& error) {
+  const size_t colon = value.find(':');
+  const size_t dash = value.find('-');
+  error = "--hold wants FIRST-LAST:KEYS, e.g. 10-20:up,z; got '" + value + "'";
+  if (colon == std::string::npos || dash == std::string::npos || dash > colon) return std::nullopt;
+  auto first = ParseCount(value.substr(0, dash));
+  auto last = ParseCount(value.substr(dash + 1, colon - dash - 1));
+  if (!first || !last) return std::nullopt;
+  if (*first < 1 || *last < *first) {
+    error =
+        "--hold frames count from 1 and the first may not come after the last; got '" + value + "'";
+    return std::nullopt;
+  }
+  KeyHold hold;
+  hold.firstFrame = *first;
+  hold.lastFrame = *last;
+  const std::string keys = value.substr(colon + 1);
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = keys.find(',', start);
+    const std::string name = keys.substr(start, comma == std::string::npos ? comma : comma - start);
+    auto code = KeyCodeFor(name);
+    if (!code) {
+      error = "--hold knows the keys up, down, left, right, z and x; got '" + name + "'";
+      return std::nullopt;
+    }
+    hold.keyCodes.push_back(*code);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  error.clear();
+  return hold;
+}
+
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLineResult result;
+  CommandLine& options = result.options;
+  auto fail = [&result](std::string message) {
+    result.error = std::move(message);
+    return result;
+  };
+
+  bool optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      if (options.romPath) return fail("only one ROM may be given; got '" + arg + "' as well");
+      options.romPath = arg;
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+
+    // "--name value" and "--name=value" both work for the options that take a value.
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (const size_t eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    }
+    const bool takesValue = name == "--frames" || name == "--screenshot" || name == "--hold";
+    if (takesValue && !value) {
+      if (i + 1 >= args.size()) return fail(name + " needs a value");
+      value = args[++i];
+    } else if (!takesValue && value) {
+      return fail(name + " takes no value");
+    }
+
+    if (name == "--help") {
+      options.help = true;
+    } else if (name == "--headless") {
+      options.headless = true;
+    } else if (name == "--debug-trap") {
+      options.debugTrap = true;
+    } else if (name == "--frames") {
+      auto frames = ParseCount(*value);
+      if (!frames || *frames == 0) {
+        return fail("--frames wants a whole number of frames from 1 up; got '" + *value + "'");
+      }
+      options.frames = frames;
+    } else if (name == "--screenshot") {
+      if (value->empty()) return fail("--screenshot needs a file name");
+      options.screenshot = *value;
+    } else if (name == "--hold") {
+      std::string error;
+      auto hold = ParseHold(*value, error);
+      if (!hold) return fail(error);
+      options.holds.push_back(*hold);
+    } else {
+      return fail("unknown option '" + arg + "'");
+    }
+  }
+
+  if (options.help) return result;
+  if (!options.headless) {
+    if (options.frames) return fail("--frames works only with --headless");
+    if (!options.screenshot.empty()) return fail("--screenshot works only with --headless");
+    if (!options.holds.empty()) return fail("--hold works only with --headless");
+  }
+  return result;
+}
+
+}  // namespace sms

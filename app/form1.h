@@ -1,0 +1,59 @@
+// Form1, the emulator's one window as the program sees it: its keyboard is the first joypad,
+// a file dropped onto it is the cartridge, its Machine timer starts the run loop, and closing
+// it ends the program. The platform owns the real window and calls these handlers.
+//
+//   Form1 form(platform, machine);
+//   platform.SetHandlers(&form);
+//   form.OLEDragDrop({"game.sms"});   // loads, resets VDP and CPU, enables the Machine timer
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/machine.h"
+#include "platform/platform.h"
+
+namespace sms {
+
+// The joypad bit a key code holds down (active low in JoypadPort), or none for keys the
+// joypad does not know. Bits 6 and 7 belong to no key and stay 1.
+constexpr std::optional<uint8_t> JoypadMask(int keyCode) {
+  switch (keyCode) {
+    case kVkUp: return 0x01;
+    case kVkDown: return 0x02;
+    case kVkLeft: return 0x04;
+    case kVkRight: return 0x08;
+    case kVkZ: return 0x10;  // button 1
+    case kVkX: return 0x20;  // button 2
+    default: return std::nullopt;
+  }
+}
+
+class Form1 final : public WindowEvents {
+ public:
+  Form1(Platform& platform, Machine& machine) : platform_(platform), machine_(machine) {}
+
+  // A held key's auto-repeat clears the already clear bit again; opposite directions may be
+  // held together.
+  void KeyDown(int keyCode) override;
+  void KeyUp(int keyCode) override;
+  // The first path is the cartridge; further files are ignored, and so is a drop without any.
+  void OLEDragDrop(const std::vector<std::string>& paths) override;
+  void Unload() override { platform_.EndProgram(); }
+  // Enters the run loop, which keeps the thread until the program ends; a tick that arrives
+  // while it runs (from a message box's own loop, say) must not start a second one.
+  void MachineTimer() override;
+
+  // A drop of one file: loads it, resets the VDP and the CPU and enables the Machine timer.
+  // False, with nothing changed, when the loader did not take the file.
+  bool StartCartridge(const std::string& path);
+
+ private:
+  Platform& platform_;
+  Machine& machine_;
+  bool inRunMachine_ = false;
+};
+
+}  // namespace sms

@@ -1,0 +1,57 @@
+// Start-up: Main reads the palette, sets the machine's start state, shows the window and hands
+// the program to the window's event loop. LoadPalette turns "sms.pal" beside the executable
+// into PaletteTable; DisplayHeader records the frame layout every Present relies on.
+//
+//   int main(int argc, char** argv) { return sms::Main(argc, argv, sms::MakeSdlPlatform); }
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/platform.h"
+#include "vdp/vdp.h"
+
+namespace sms {
+
+// The bitmap header that describes the frame to the window: 256 pixels a row, 192 rows top
+// row first (a negative height), 32 bits a pixel (blue in bits 0-7), no colour table, and no
+// gap between rows. Present takes FrameBuffer in exactly this layout.
+struct DisplayHeader {
+  uint32_t biSize = 40;
+  int32_t biWidth = kScreenWidth;
+  int32_t biHeight = -kScreenHeight;
+  uint16_t biPlanes = 1;
+  uint16_t biBitCount = 32;
+  uint32_t biCompression = 0;  // uncompressed RGB
+  uint32_t biSizeImage = 0;
+  int32_t biXPelsPerMeter = 0;
+  int32_t biYPelsPerMeter = 0;
+  uint32_t biClrUsed = 0;
+  uint32_t biClrImportant = 0;
+};
+static_assert(sizeof(DisplayHeader) == 40, "the header record is 40 bytes");
+
+inline constexpr DisplayHeader kDisplayHeader{};
+
+inline constexpr const char* kPaletteFileName = "sms.pal";
+inline constexpr const char* kPaletteMissingText =
+    "Master System Color Palette File 'sms.pal' not found!";
+
+// Colour n from bytes 3n (blue), 3n+1 (green), 3n+2 (red). Missing bytes count as 0; bytes
+// past the 192nd are ignored.
+PaletteTable ParsePalette(std::span<const uint8_t> bytes);
+
+// Reads sms.pal from the executable's folder into `palette`. False after an error box: "not
+// found" when nothing of that name exists, or one naming the file and the reason when it
+// exists but cannot be read (a folder, no permission). `palette` is then left all 0.
+bool LoadPalette(Platform& platform, PaletteTable& palette);
+
+using PlatformFactory = std::unique_ptr<Platform> (*)();
+
+// The program: command line, start-up, then the window's event loop (see Usage()).
+// makeWindowPlatform may be null in a build without a window. Returns the exit code.
+int Main(int argc, char** argv, PlatformFactory makeWindowPlatform);
+
+}  // namespace sms

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+
+namespace sms {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLine, UnderstoodArguments) {
+  {
+    auto r = ParseCommandLine({});
+    ASSERT_EQ(r.error, "");
+    EXPECT_FALSE(r.options.headless);
+    EXPECT_FALSE(r.options.romPath);
+    EXPECT_FALSE(r.options.debugTrap);
+  }
+  {
+    auto r = ParseCommandLine(
+        {"--headless", "--frames", "120", "--screenshot=out.png", "--debug-trap", "game.sms"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_EQ(r.options.frames, 120u);
+    EXPECT_EQ(r.options.screenshot, "out.png");
+    EXPECT_TRUE(r.options.debugTrap);
+    EXPECT_EQ(r.options.romPath, "game.sms");
+  }
+  {
+    // Options may follow the ROM; after "--" a name that starts with a dash is a ROM.
+    auto r = ParseCommandLine({"game.sms", "--headless", "--frames=5"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.frames, 5u);
+    EXPECT_EQ(ParseCommandLine({"--", "--odd.sms"}).options.romPath, "--odd.sms");
+  }
+  {
+    auto r = ParseCommandLine({"--headless", "--help"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.help);
+  }
+}
+
+TEST(CommandLine, HoldsNameFramesAndKeys) {
+  auto r = ParseCommandLine(
+      {"--headless", "--hold", "10-20:up,z", "--hold=1-1:Left,right,down,x", "g.sms"});
+  ASSERT_EQ(r.error, "");
+  ASSERT_EQ(r.options.holds.size(), 2u);
+  EXPECT_EQ(r.options.holds[0].firstFrame, 10u);
+  EXPECT_EQ(r.options.holds[0].lastFrame, 20u);
+  EXPECT_EQ(r.options.holds[0].keyCodes, (std::vector<int>{kVkUp, kVkZ}));
+  EXPECT_EQ(r.options.holds[1].firstFrame, 1u);
+  EXPECT_EQ(r.options.holds[1].keyCodes, (std::vector<int>{kVkLeft, kVkRight, kVkDown, kVkX}));
+}
+
+TEST(CommandLine, RefusedArguments) {
+  struct Case {
+    Args args;
+    const char* errorMentions;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-h"}, "unknown option '-h'"},
+      {{"a.sms", "b.sms"}, "only one ROM"},
+      {{"--headless", "--frames"}, "--frames needs a value"},
+      {{"--headless", "--frames", "0"}, "--frames wants"},
+      {{"--headless", "--frames", "-3"}, "--frames wants"},
+      {{"--headless", "--frames", "12x"}, "--frames wants"},
+      {{"--headless", "--frames", "99999999999999999999999"}, "--frames wants"},
+      {{"--frames", "10"}, "--frames works only with --headless"},
+      {{"--screenshot", "a.png"}, "--screenshot works only with --headless"},
+      {{"--hold", "1-2:up"}, "--hold works only with --headless"},
+      {{"--headless", "--screenshot="}, "--screenshot needs a file name"},
+      {{"--headless=1"}, "--headless takes no value"},
+      {{"--headless", "--hold", "5-2:up"}, "may not come after"},
+      {{"--headless", "--hold", "0-2:up"}, "count from 1"},
+      {{"--headless", "--hold", "1-2:jump"}, "got 'jump'"},
+      {{"--headless", "--hold", "1-2:up,,z"}, "got ''"},
+      {{"--headless", "--hold", "1-2:"}, "got ''"},
+      {{"--headless", "--hold", "12:up"}, "FIRST-LAST:KEYS"},
+      {{"--headless", "--hold", "1-2"}, "FIRST-LAST:KEYS"},
+      {{"--headless", "--hold", "a-2:up"}, "FIRST-LAST:KEYS"},
+  };
+  for (const Case& c : cases) {
+    auto r = ParseCommandLine(c.args);
+    EXPECT_NE(r.error.find(c.errorMentions), std::string::npos)
+        << "args[0]=" << c.args[0] << " error: " << r.error;
+  }
+}
+
+TEST(CommandLine, UsageNamesEveryOption) {
+  const std::string usage = Usage();
+  for (const char* option : {"--headless", "--frames N", "--screenshot FILE.png", "--hold A-B:KEYS",
+                             "--debug-trap", "--help", "usage: smsemu"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace sms

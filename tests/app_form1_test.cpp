@@ -1,0 +1,183 @@
+// The window's handlers on a real machine: the key table of the joypad byte, starting a
+// dropped cartridge, the Machine timer's one run loop, and closing.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/form1.h"
+#include "app/machine.h"
+
+namespace sms {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Counts presents, ends the program after `frameLimit` of them, and runs `atFrameEnd` where
+// the window's messages would be processed.
+class WindowDouble : public Platform {
+ public:
+  bool ShowWindow() override { return true; }
+  void MessageBox(const std::string& text, const std::optional<std::string>&, bool) override {
+    boxes.push_back(text);
+  }
+  void Beep() override {}
+  bool InputPending() override { return true; }
+  void ProcessMessages() override {
+    if (atFrameEnd) atFrameEnd();
+  }
+  uint32_t Milliseconds() override { return 0; }
+  void Sleep(uint32_t) override {}
+  void Present(const uint32_t*) override {
+    if (++presents >= frameLimit) EndProgram();
+  }
+  void EnableMachineTimer() override { ++timerEnables; }
+  int RunEventLoop() override { return 0; }
+
+  int frameLimit = 1;
+  int presents = 0;
+  int timerEnables = 0;
+  std::vector<std::string> boxes;
+  std::function<void()> atFrameEnd;
+};
+
+class Form1Test : public ::testing::Test {
+ protected:
+  Form1Test() : machine_(platform_, palette_), form_(platform_, machine_) {
+    std::string pattern = (fs::temp_directory_path() / "sms-form1-XXXXXX").string();
+    folder_ = mkdtemp(pattern.data());
+  }
+  ~Form1Test() override {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+  // A 16 KB cartridge whose every byte is `fill`, except a JR $ loop at 0 (0x18 0xFE).
+  std::string Cartridge(const std::string& name, uint8_t fill) {
+    std::string bytes(16384, static_cast<char>(fill));
+    bytes[0] = 0x18;
+    bytes[1] = static_cast<char>(0xFE);
+    bytes[2] = static_cast<char>(fill);
+    const std::string path = folder_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  uint8_t ShownAt(int address) { return machine_.memory().MemoryWindow[address]; }
+
+  PaletteTable palette_{};
+  WindowDouble platform_;
+  Machine machine_;
+  Form1 form_;
+  std::string folder_;
+};
+
+TEST_F(Form1Test, KeysClearAndSetTheirJoypadBits) {
+  struct Step {
+    bool down;
+    int key;
+    uint8_t joypad;  // after the step
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const int kA = 65, kShift = 16, kCtrl = 17, kOther = 0x1FF;
+  const Case cases[] = {
+      {"up, then up and z, then both released",
+       {{true, kVkUp, 254}, {true, kVkZ, 238}, {false, kVkUp, 239}, {false, kVkZ, 255}}},
+      {"every key holds its own bit",
+       {{true, kVkUp, 0xFE},
+        {true, kVkDown, 0xFC},
+        {true, kVkLeft, 0xF8},
+        {true, kVkRight, 0xF0},
+        {true, kVkZ, 0xE0},
+        {true, kVkX, 0xC0}}},
+      {"left and right together", {{true, kVkLeft, 251}, {true, kVkRight, 243}}},
+      {"auto-repeat is harmless", {{true, kVkX, 223}, {true, kVkX, 223}, {false, kVkX, 255}}},
+      {"other keys change nothing",
+       {{true, kVkUp, 254},
+        {true, kA, 254},
+        {true, kShift, 254},
+        {true, kCtrl, 254},
+        {true, kOther, 254},
+        {false, kShift, 254},
+        {false, kOther, 254},
+        {false, 0, 254},
+        {true, -1, 254}}},
+      {"release without press", {{false, kVkDown, 255}}},
+  };
+  for (const Case& c : cases) {
+    machine_.JoypadPort() = 255;
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& s = c.steps[i];
+      s.down ? form_.KeyDown(s.key) : form_.KeyUp(s.key);
+      EXPECT_EQ(machine_.JoypadPort(), s.joypad) << c.what << ", step " << i;
+    }
+  }
+}
+
+TEST_F(Form1Test, DropStartsTheFirstFileOnly) {
+  const std::string one = Cartridge("one.sms", 0x11);
+  const std::string two = Cartridge("two.sms", 0x22);
+  const std::string none = folder_ + "/none.sms";
+  struct Case {
+    std::vector<std::string> paths;
+    bool started;
+  };
+  const Case cases[] = {
+      {{}, false},  // dragged text: no file at all
+      {{none}, false},
+      {{none, one}, false},
+      {{folder_}, false},  // a folder is no cartridge
+      {{two, one, none}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.paths));
+    platform_.timerEnables = 0;
+    form_.OLEDragDrop(c.paths);
+    EXPECT_EQ(platform_.timerEnables, c.started ? 1 : 0);
+    EXPECT_EQ(ShownAt(2), c.started ? 0x22 : 0x00);
+  }
+}
+
+TEST_F(Form1Test, TimerRunsOneLoopAndADropDuringItRestartsInIt) {
+  const std::string one = Cartridge("one.sms", 0x11);
+  const std::string two = Cartridge("two.sms", 0x22);
+  ASSERT_TRUE(form_.StartCartridge(one));
+  platform_.frameLimit = 3;
+  int nestedTicks = 0;
+  platform_.atFrameEnd = [&] {
+    if (platform_.presents == 0) {
+      // A tick arriving while the loop runs (a message box's own loop can deliver one) must
+      // come back at once, without a second loop presenting frames.
+      form_.MachineTimer();
+      ++nestedTicks;
+      EXPECT_EQ(platform_.presents, 0);
+      EXPECT_EQ(ShownAt(2), 0x11);
+      form_.OLEDragDrop({two});
+    }
+  };
+  form_.MachineTimer();
+  EXPECT_EQ(nestedTicks, 1);
+  EXPECT_EQ(platform_.presents, 3) << "the same loop ran on with the new cartridge";
+  EXPECT_EQ(ShownAt(2), 0x22);
+  EXPECT_EQ(platform_.timerEnables, 2);
+  EXPECT_EQ(machine_.Frames(), 3u);
+}
+
+TEST_F(Form1Test, UnloadEndsTheProgramFromInsideTheLoop) {
+  ASSERT_TRUE(form_.StartCartridge(Cartridge("one.sms", 0x11)));
+  platform_.frameLimit = 1000;
+  platform_.atFrameEnd = [&] {
+    if (platform_.presents == 1) form_.Unload();
+  };
+  form_.MachineTimer();
+  EXPECT_TRUE(platform_.EndRequested());
+  EXPECT_EQ(platform_.presents, 1);
+}
+
+}  // namespace
+}  // namespace sms

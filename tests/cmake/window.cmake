@@ -1,0 +1,76 @@
+# The real SDL window on a virtual X server: caption "Sega Master System Emulator", a client
+# area of exactly 256 x 192, black before any frame, a cartridge's picture shown with its
+# colours the right way round, and a clean end when the program is asked to close (SIGTERM
+# reaches SDL as a quit event, which the window handles as its close box).
+find_program(SMS_XVFB_RUN xvfb-run)
+find_program(SMS_XDOTOOL xdotool)
+find_program(SMS_XWININFO xwininfo)
+find_program(SMS_IMPORT import)
+if(SMS_WITH_SDL)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/window_test.sh [=[
+#!/bin/sh
+# window_test.sh SMSEMU, run under xvfb-run.
+set -u
+smsemu=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
+
+# Starts the program (arguments: its command line) and sets pid and id (the window).
+start() {
+  "$smsemu" "$@" &
+  pid=$!
+  id=""
+  for _ in $(seq 1 100); do
+    id=$(xdotool search --name '^Sega Master System Emulator$' 2>/dev/null | head -n 1)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || fail "no window captioned 'Sega Master System Emulator' appeared"
+}
+# Asks the program to close and checks that it ends cleanly.
+close() {
+  kill -TERM "$pid"
+  wait "$pid"
+  status=$?
+  [ "$status" = 0 ] || fail "the program ended with status $status after the close request"
+  pid=""
+}
+pixel() { import -window "$id" -crop "1x1+$1+$2" -format '%[pixel:p{0,0}]' info:; }
+
+start
+info=$(xwininfo -id "$id")
+width=$(echo "$info" | sed -n 's/^ *Width: *//p')
+height=$(echo "$info" | sed -n 's/^ *Height: *//p')
+[ "$width" = 256 ] && [ "$height" = 192 ] || fail "client area is ${width} x ${height}, not 256 x 192"
+sleep 0.5
+black=$(import -window "$id" -format '%[fx:maxima]' info:)
+[ "$black" = 0 ] || fail "the idle window is not black (brightest value $black)"
+close
+
+# Display on, colour RAM entry 0 = colour value 0x03 (pure red in the generated palette), JR $.
+printf '\363>@\323\277>\201\323\277>\000\323\277>\300\323\277>\003\323\276\030\376' >"$work/red.sms"
+start "$work/red.sms"
+for corner in "0 0" "255 0" "0 191" "255 191"; do
+  shown=""
+  for _ in $(seq 1 50); do
+    shown=$(pixel $corner)
+    [ "$shown" = "srgb(255,0,0)" ] && break
+    sleep 0.1
+  done
+  [ "$shown" = "srgb(255,0,0)" ] || fail "pixel ($corner) shows $shown, not red"
+done
+close
+echo "window ok: 256 x 192, black when idle, red cartridge shown red, closed cleanly"
+]=])
+  if(SMS_XVFB_RUN AND SMS_XDOTOOL AND SMS_XWININFO AND SMS_IMPORT)
+    add_test(NAME window
+             COMMAND ${SMS_XVFB_RUN} -a -s "-screen 0 800x600x24"
+                     sh ${CMAKE_CURRENT_BINARY_DIR}/window_test.sh $<TARGET_FILE:smsemu>)
+    set_tests_properties(window PROPERTIES LABELS window TIMEOUT 60)
+  else()
+    add_test(NAME window COMMAND ${CMAKE_COMMAND} -E echo
+             "skipped: the window test needs xvfb-run, xdotool, xwininfo and import (Debian: xvfb, xdotool, x11-utils, imagemagick)")
+    set_tests_properties(window PROPERTIES LABELS window SKIP_REGULAR_EXPRESSION "skipped:")
+  endif()
+endif()
