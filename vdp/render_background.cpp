@@ -42,14 +42,14 @@ void Vdp::RenderBackground(int line) {
     const uint8_t attr = vram_[entry + 1];
     const int tile = vram_[entry] | ((attr & 1) << 8);
     const int fy = slotY & 7;
-    const DecodedRow& row = decoded_[tile * 8 + ((attr & 4) ? 7 - fy : fy)];
+    const DecodedRow row = decoded_[tile * 8 + ((attr & 4) ? 7 - fy : fy)];
     const int palette = (attr & 8) << 1;
     const bool priority = (attr & 0x10) != 0;
     const int x0 = fine + 8 * k;
     // Horizontal flip: pattern pixel p lands at 7 - p, which is p XOR 7.
     const int flip = (attr & 2) ? 7 : 0;
     for (int p = 0; p < 8; ++p) {
-      const int colour = row[p];
+      const int colour = PixelOf(row, p);
       const int x = x0 + (p ^ flip);
       frame_[rowStart + x] = cram_[palette + colour];
       bgPriority_[x] = priority && colour != 0;

@@ -31,13 +31,13 @@ void Vdp::RenderSprites(int line) {
 
     int tile = vram_[base + 129 + 2 * i] + tileBase;
     if (tall) tile &= ~1;  // rows 8..15 of an 8 x 16 sprite come from the odd tile after it
-    const DecodedRow& row = decoded_[tile * 8 + (h >> widthShift)];
+    const DecodedRow row = decoded_[tile * 8 + (h >> widthShift)];
 
     const int x = vram_[base + 128 + 2 * i] - xShift;
     const int first = std::max(0, -x);
     const int last = std::min(width, kFrameWidth - x);
     for (int p = first; p < last; ++p) {
-      PlotSpritePixel(x + p, rowStart + x + p, row[p >> widthShift]);
+      PlotSpritePixel(x + p, rowStart + x + p, PixelOf(row, p >> widthShift));
     }
   }
 }

@@ -70,9 +70,11 @@ class Vdp {
   const std::array<bool, kBgPriorityEntries>& BgPriority() const { return bgPriority_; }
 
  private:
-  // Colour indices 0..15 of the eight pixels of one pattern row (four VRAM bytes), leftmost
-  // first, kept up to date by every VRAM write so the renderers never unpack bit planes.
-  using DecodedRow = std::array<uint8_t, 8>;
+  // Colour indices 0..15 of the eight pixels of one pattern row (four VRAM bytes), pixel p
+  // (0 leftmost) in bits 8p..8p+3, kept up to date by every VRAM write so the renderers
+  // never unpack bit planes.
+  using DecodedRow = uint64_t;
+  static int PixelOf(DecodedRow row, int p) { return static_cast<int>((row >> (8 * p)) & 15); }
 
   void AdvanceAddress() { address_ = (address_ + 1) & 0x3FFF; }
   void StoreVRam(int address, uint8_t value);

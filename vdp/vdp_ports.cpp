@@ -2,6 +2,21 @@
 #include "vdp/vdp.h"
 
 namespace sms {
+namespace {
+
+// A plane byte spread out to one bit per pixel: bit 7 - p of the byte goes to bit 8p.
+constexpr std::array<uint64_t, 256> kPlaneSpread = [] {
+  std::array<uint64_t, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    for (int p = 0; p < 8; ++p) {
+      if (b & (0x80 >> p)) t[b] |= uint64_t{1} << (8 * p);
+    }
+  }
+  return t;
+}();
+static_assert(kPlaneSpread[0x80] == 1 && kPlaneSpread[0x01] == uint64_t{1} << 56);
+
+}  // namespace
 
 Vdp::Vdp(const PaletteTable& palette) : palette_(palette), frame_(kFrameWidth * kFrameBufferRows) {
   ResetVdp();
@@ -9,7 +24,7 @@ Vdp::Vdp(const PaletteTable& palette) : palette_(palette), frame_(kFrameWidth * 
 
 void Vdp::ResetVdp() {
   vram_.fill(0);
-  decoded_.fill(DecodedRow{});
+  decoded_.fill(0);
   cram_.fill(0);
   reg_.fill(0);
   bgPriority_.fill(false);
@@ -34,15 +49,10 @@ void Vdp::ResetVdp() {
 
 void Vdp::StoreVRam(int address, uint8_t value) {
   vram_[address] = value;
-  const int rowStart = address & ~3;
-  DecodedRow& row = decoded_[address >> 2];
-  const uint8_t p0 = vram_[rowStart], p1 = vram_[rowStart + 1];
-  const uint8_t p2 = vram_[rowStart + 2], p3 = vram_[rowStart + 3];
-  for (int p = 0; p < 8; ++p) {
-    const int bit = 7 - p;
-    row[p] = static_cast<uint8_t>(((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) |
-                                  (((p2 >> bit) & 1) << 2) | (((p3 >> bit) & 1) << 3));
-  }
+  const int start = address & ~3;
+  decoded_[address >> 2] = kPlaneSpread[vram_[start]] | kPlaneSpread[vram_[start + 1]] << 1 |
+                           kPlaneSpread[vram_[start + 2]] << 2 |
+                           kPlaneSpread[vram_[start + 3]] << 3;
 }
 
 void Vdp::WriteRegister(int n, uint8_t value) {
