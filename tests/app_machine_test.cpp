@@ -1,0 +1,172 @@
+// Whole-machine behaviour, judged by work RAM, registers and the presented frame after running
+// tiny cartridges (tests/roms/*.asm) through the same RunMachine the program uses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "app/machine.h"
+#include "tests/app_machine_fake_platform.h"
+
+namespace sms {
+namespace {
+
+using machine_test::FakePlatform;
+
+constexpr uint32_t kResult = 0xC000;  // RESULT in tests/roms/common.inc
+constexpr uint32_t kWhite = 0x00FFFFFF;
+
+std::string RomPath(const std::string& name) {
+  return std::string(SMS_BINARY_DIR) + "/roms/" + name + ".sms";
+}
+
+#define SKIP_WITHOUT_ROM(name)                 \
+  if (!std::filesystem::exists(RomPath(name))) \
+  GTEST_SKIP() << "test cartridge not built: " << RomPath(name)
+
+struct Console {
+  FakePlatform platform;
+  PaletteTable palette = [] {
+    PaletteTable p{};
+    p[63] = kWhite;
+    return p;
+  }();
+  Machine machine{platform, palette};
+
+  Console() { platform.realFiles = true; }
+
+  // A drop, as the window handles it.
+  bool Drop(const std::string& name) {
+    if (!machine.LoadCartridge(RomPath(name))) return false;
+    machine.ResetVdp();
+    machine.ResetCpu();
+    return true;
+  }
+  void Run(uint64_t frames) {
+    platform.frameLimit = frames;
+    machine.RunMachine();
+  }
+  uint8_t Ram(uint32_t address) { return machine.memory().ReadByte(address); }
+  uint16_t RamWord(uint32_t address) {
+    return static_cast<uint16_t>(Ram(address) | Ram(address + 1) << 8);
+  }
+};
+
+TEST(Machine, InterruptAcceptanceCases) {
+  struct Case {
+    const char* rom;
+    uint8_t result0;      // RESULT+0
+    uint8_t result1;      // RESULT+1
+    uint16_t stackInRam;  // RESULT+2/3
+  };
+  const Case cases[] = {
+      // HALT left at once with IFF1 clear; 0x0038 never runs; nothing pushed.
+      {"halt_di", 1, 0, 0xDFF0},
+      // Mode 2: both flip-flops cleared, no push, no jump.
+      {"im2", 1, 0, 0xDFF0},
+      // The push with SP 0x0001: PC low byte 0x04 into 0xFFFF selects page 4 mod 3 = 1.
+      {"irq_push_sp1", 0xA1, 0x04, 0xFFFF},
+  };
+  for (const Case& c : cases) {
+    SKIP_WITHOUT_ROM(c.rom);
+    Console console;
+    ASSERT_TRUE(console.Drop(c.rom));
+    console.Run(2);
+    EXPECT_EQ(console.Ram(kResult), c.result0) << c.rom;
+    EXPECT_EQ(console.Ram(kResult + 1), c.result1) << c.rom;
+    EXPECT_EQ(console.RamWord(kResult + 2), c.stackInRam) << c.rom;
+    EXPECT_FALSE(console.machine.cpu().Iff1) << c.rom;
+    EXPECT_FALSE(console.machine.cpu().Halted) << c.rom;
+  }
+  // The high byte of that push went to 0x0000, which is ROM.
+  Console console;
+  ASSERT_TRUE(console.Drop("irq_push_sp1"));
+  console.Run(2);
+  EXPECT_EQ(console.Ram(0x0000), 0xC3);  // still "jp start"
+  EXPECT_EQ(console.machine.memory().SystemRam[0x1FFF], 0x04);
+}
+
+TEST(Machine, EiAcceptsAPendingRequestBeforeTheNextInstruction) {
+  SKIP_WITHOUT_ROM("ei_pending");
+  Console console;
+  ASSERT_TRUE(console.Drop("ei_pending"));
+  console.Run(3);
+  const uint16_t afterEi = static_cast<uint16_t>(console.Ram(0x3FF0) | console.Ram(0x3FF1) << 8);
+  EXPECT_EQ(console.RamWord(kResult + 16), afterEi);
+  EXPECT_EQ(console.Ram(kResult + 18), 0);  // the instruction after EI had not run
+}
+
+TEST(Machine, DebugTrapOnlyWhenArmed) {
+  SKIP_WITHOUT_ROM("trap");
+  for (bool armed : {false, true}) {
+    Console console;
+    console.machine.SetDebugTrap(armed);
+    ASSERT_TRUE(console.Drop("trap"));
+    console.Run(1);
+    EXPECT_EQ(console.Ram(kResult), 1) << "the program goes on after the box";
+    if (armed) {
+      ASSERT_EQ(console.platform.boxes.size(), 1u);
+      EXPECT_EQ(console.platform.boxes[0].text, "0");  // reached on line 0
+      EXPECT_EQ(console.platform.events.front(), "box");
+      EXPECT_EQ(console.platform.events.at(1), "beep");
+    } else {
+      EXPECT_TRUE(console.platform.boxes.empty());
+    }
+  }
+}
+
+bool AllPixels(const uint32_t* frame, uint32_t value) {
+  return std::all_of(frame, frame + 256 * 192, [&](uint32_t p) { return p == value; });
+}
+
+TEST(Machine, DropDuringTheRunRestartsUnderTheSameLoop) {
+  SKIP_WITHOUT_ROM("drop_a");
+  SKIP_WITHOUT_ROM("drop_b");
+  struct Case {
+    const char* dropped;
+    bool loads;
+  };
+  const Case cases[] = {{"drop_b", true}, {"no_such_cartridge", false}};
+  for (const Case& c : cases) {
+    Console console;
+    ASSERT_TRUE(console.Drop("drop_a"));
+    console.platform.inputPending = true;
+    uint8_t countAtDrop = 0;
+    bool whiteBeforeDrop = false;
+    bool blackAfterDrop = false;
+    console.platform.onMessages = [&] {
+      if (console.machine.Frames() != 3) return;
+      whiteBeforeDrop = AllPixels(console.platform.lastPresented, kWhite);
+      countAtDrop = console.Ram(kResult + 1);
+      EXPECT_EQ(console.Drop(c.dropped), c.loads);
+      console.machine.RunMachine();  // a further timer tick: returns at once
+      EXPECT_TRUE(console.machine.Running());
+    };
+    console.platform.onPresent = [&] {
+      if (console.machine.Frames() == 3) {
+        blackAfterDrop = AllPixels(console.platform.lastPresented, 0);
+      }
+    };
+    console.Run(5);
+
+    EXPECT_TRUE(whiteBeforeDrop) << c.dropped;
+    EXPECT_EQ(blackAfterDrop, c.loads) << c.dropped << ": the frame right after the drop";
+    EXPECT_EQ(console.Ram(kResult), 0xAA) << "work RAM survives a drop";
+    EXPECT_EQ(console.Ram(kResult + 2), c.loads ? 0xBB : 0) << c.dropped;
+    if (c.loads) {
+      EXPECT_EQ(console.Ram(kResult + 1), countAtDrop) << "the old program stopped";
+      EXPECT_NE(console.Ram(kResult + 3), 0) << "the new program runs";
+    } else {
+      EXPECT_NE(console.Ram(kResult + 1), countAtDrop) << "the old program goes on";
+    }
+    // One loop throughout: five whole frames of cycles, less than a line over.
+    EXPECT_EQ(console.machine.Frames(), 5u);
+    EXPECT_GE(console.machine.TotalCycles(), 5u * 71364u);
+    EXPECT_LT(console.machine.TotalCycles(), 5u * 71364u + 228u);
+    EXPECT_FALSE(console.machine.Running());
+  }
+}
+
+}  // namespace
+}  // namespace sms
