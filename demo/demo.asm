@@ -870,7 +870,7 @@ PsgSilence:
         db 0x9F, 0xBF, 0xDF, 0xFF
 
 TEXT    macro col, row, attr
-        dw VRAM_WRITE | NAME_TABLE + row * 64 + col * 2
+        dw VRAM_WRITE | NAME_TABLE + (row) * 64 + (col) * 2
         db attr
         endm
 
