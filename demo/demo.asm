@@ -356,9 +356,8 @@ _shape:
         ret
 
 ; ---------------------------------------------------------------------------------------
-; MoveOrbs: each orb moves by its speed and turns back at the playfield's edges.
-; Positions are unsigned, so a step below the minimum wraps to a large value and fails
-; the upper test as well: one "within range" test catches both edges.
+; MoveOrbs: each orb moves by its speed and turns back at the playfield's edges: a step
+; that would leave the range is taken the other way instead, with the speed negated.
 ; ---------------------------------------------------------------------------------------
 MoveOrbs:
         ld ix, Orbs
