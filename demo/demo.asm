@@ -189,8 +189,11 @@ Start:
 
         ; Turn on the display and the interrupts at the start of a vertical blank, so the
         ; first frame shown already has its line interrupts at the right lines (the line
-        ; counter is reloaded from register 10 on every blank line). The status reads here
-        ; also leave no interrupt pending.
+        ; counter is reloaded from register 10 on every blank line). The frame bit has
+        ; been set since the first frame of the loading, so it is read once to clear it;
+        ; then it comes back at the next blank. The status reads here also leave no
+        ; interrupt pending.
+        in a, (VDP_STATUS)
 _waitBlank:
         in a, (VDP_STATUS)
         or a

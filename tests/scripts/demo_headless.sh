@@ -33,7 +33,7 @@ if [ ! -f "$rom" ]; then
   exit 1
 fi
 
-# All cases run 100 frames: the demo is up from frame 6, so every key has been seen and the
+# All cases run 100 frames: the demo is up from frame 7, so every key has been seen and the
 # player has come to rest long before the picture is taken.
 frames=100
 
