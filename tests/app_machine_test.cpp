@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "app/machine.h"
@@ -114,6 +115,22 @@ TEST(Machine, DebugTrapOnlyWhenArmed) {
       EXPECT_TRUE(console.platform.boxes.empty());
     }
   }
+}
+
+TEST(Machine, ProgramsSeeThePortMap) {
+  SKIP_WITHOUT_ROM("ports");
+  Console console;
+  console.machine.JoypadPort() = 0xEE;  // Up and button 1 held
+  ASSERT_TRUE(console.Drop("ports"));
+  console.Run(1);
+  const uint8_t expected[] = {0xEE, 0xEE, 0xFF, 0xFF, 0xFF, 0xFF, 0xEE};
+  for (uint32_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(console.Ram(kResult + i), expected[i]) << "read " << i;
+  }
+  const Vdp& vdp = console.machine.vdp();
+  EXPECT_EQ(vdp.VdpReg(10), 5) << "OUT (C),r reaches port C whatever B holds";
+  EXPECT_EQ(vdp.VdpReg(8), 0x21) << "0xBD is a control port for writes";
+  EXPECT_EQ(vdp.VRam()[0x0010], 0x77) << "0x03 is a data port for writes";
 }
 
 bool AllPixels(const uint32_t* frame, uint32_t value) {
