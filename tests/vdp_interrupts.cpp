@@ -130,6 +130,21 @@ TEST_F(VdpInterrupts, Register1RewritesWhileTheFrameInterruptIsPending) {
   EXPECT_FALSE(vdp.VdpIrq());
 }
 
+// With the frame interrupt pending and enabled, a scanline asserts it on lines 193..223 only.
+// Before each call the request is dropped through the line source (register 0 written with
+// bit 4 clear while a line interrupt is pending), leaving the frame interrupt pending.
+TEST_F(VdpInterrupts, FrameInterruptIsAssertedOnLines193To223Only) {
+  SetReg(10, 0);
+  for (int line = 0; line <= 192; ++line) vdp.VdpScanline(line);
+  SetReg(1, 0x20);
+  for (int line = 193; line <= 312; ++line) {
+    SetReg(0, 0x00);
+    ASSERT_FALSE(vdp.VdpIrq());
+    vdp.VdpScanline(line);
+    EXPECT_EQ(vdp.VdpIrq(), line <= 223) << "line " << line;
+  }
+}
+
 // Each source answers only for itself when its enable register is rewritten.
 TEST_F(VdpInterrupts, RegisterWriteDropsTheRequestOfTheOtherSourceToo) {
   SetReg(10, 0);
