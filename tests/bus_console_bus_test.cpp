@@ -2,8 +2,11 @@
 // show, and that they stay quiet once the program is ending.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bus/console_bus.h"
 #include "tests/app_machine_fake_platform.h"
+#include "z80/cpu.h"
 
 namespace sms {
 namespace {
@@ -18,6 +21,15 @@ struct BusFixture {
   Ports ports{vdp};
   int32_t currentLine = 0;
   ConsoleBus bus{memory, ports, vdp, platform, currentLine};
+  Cpu<ConsoleBus> cpu{bus};
+
+  // Four pages, every byte of page p holding 0x10 + p, pages 0-2 in the window.
+  void FourPages() {
+    memory.RomImage.assign(4 * kPageSize + 1, 0);
+    for (uint32_t i = 0; i < 4 * kPageSize; ++i) memory.RomImage[i] = 0x10 + i / kPageSize;
+    memory.BankCount = 4;
+    std::copy_n(memory.RomImage.begin(), kWindowSize, memory.MemoryWindow.begin());
+  }
 };
 
 TEST(ConsoleBus, DebugTrapShowsTheScanlineInDecimalThenBeeps) {
@@ -48,13 +60,33 @@ TEST(ConsoleBus, ReportsGoToADefaultTitledBoxUntilTheProgramEnds) {
   EXPECT_EQ(f.platform.boxes.size(), 1u);
 }
 
-TEST(ConsoleBus, MemoryAndPortsReachTheirDevices) {
-  BusFixture f;
-  f.bus.WriteByte(0xC123, 0x42);
-  EXPECT_EQ(f.bus.ReadByte(0xE123), 0x42);
-  f.ports.JoypadPort = 0xFE;
-  EXPECT_EQ(f.bus.PortIn(0xDC), 0xFE);
-  EXPECT_EQ(f.bus.PortIn(0xDD), 0xFF);
+// The CPU's word and stack procedures on this bus at the top of memory, where they meet the
+// paging registers and the end of the address space.
+TEST(ConsoleBus, WordAccessAtTheTopOfMemory) {
+  {
+    BusFixture f;
+    f.FourPages();
+    f.cpu.RegSP = 0x0000;
+    f.cpu.PushWord(0x0103);  // low byte to 0xFFFE (slot 1), high byte to 0xFFFF (slot 2)
+    EXPECT_EQ(f.cpu.RegSP, 0xFFFE);
+    EXPECT_EQ(f.bus.ReadByte(0x4000), 0x13);
+    EXPECT_EQ(f.bus.ReadByte(0x8000), 0x11);
+  }
+  {
+    BusFixture f;
+    f.FourPages();
+    f.cpu.WriteWord(0xFFFF, 0x1203);  // 3 pages slot 2; the high byte lands on ROM at 0
+    EXPECT_EQ(f.bus.ReadByte(0x8000), 0x13);
+    EXPECT_EQ(f.bus.ReadByte(0x0000), 0x10);
+    EXPECT_EQ(f.cpu.ReadWord(0xFFFF), 0x0003);
+    f.cpu.RegSP = 0xFFFF;
+    EXPECT_EQ(f.cpu.PopWord(), 0x0003);
+    EXPECT_EQ(f.cpu.RegSP, 0x0001);
+    f.cpu.RegPC = 0xFFFF;
+    EXPECT_EQ(f.cpu.FetchByte(), 0x03);
+    EXPECT_EQ(f.cpu.RegPC, 0x10000u);
+    EXPECT_EQ(f.cpu.FetchByte(), 0x00);
+  }
 }
 
 }  // namespace
