@@ -1,7 +1,19 @@
 // RenderLine and the background layer.
+#include <span>
+
 #include "vdp/vdp.h"
 
 namespace sms {
+namespace {
+
+// Each byte of a decoded row holds a colour 0..15; the result has 1 in the bytes that are
+// not 0.
+constexpr uint64_t NonZeroPixels(uint64_t row) {
+  return (row | row >> 1 | row >> 2 | row >> 3) & 0x0101010101010101u;
+}
+static_assert(NonZeroPixels(0x0F00080004000201u) == 0x0100010001000101u);
+
+}  // namespace
 
 void Vdp::RenderLine(int line) {
   if (line < 0 || line >= kVisibleLines) return;
@@ -33,8 +45,10 @@ void Vdp::RenderBackground(int line) {
   // Register 0 bit 7 pins slots 24..32 (x >= 192) to the unscrolled rows.
   const bool lockRight = (reg_[0] & 0x80) != 0;
 
-  // Indexed rather than walked by pointer so that a checked build (the sanitizer build
-  // defines _GLIBCXX_ASSERTIONS) would catch any position past the buffers' ends.
+  // Local views: the compiler keeps them in registers across the byte stores, and a checked
+  // build (the sanitizer build defines _GLIBCXX_ASSERTIONS) tests every index through them.
+  const std::span<uint32_t> frame(frame_);
+  const std::span<uint8_t, kBgPriorityEntries> front(bgPriority_);
   const int rowStart = line * kFrameWidth;
   for (int k = 0; k < 33; ++k) {
     const int slotY = (lockRight && k >= 24) ? line : y;
@@ -42,17 +56,16 @@ void Vdp::RenderBackground(int line) {
     const uint8_t attr = vram_[entry + 1];
     const int tile = vram_[entry] | ((attr & 1) << 8);
     const int fy = slotY & 7;
-    const DecodedRow row = decoded_[tile * 8 + ((attr & 4) ? 7 - fy : fy)];
+    const DecodedRow stored = decoded_[tile * 8 + ((attr & 4) ? 7 - fy : fy)];
+    // Horizontal flip reverses the eight one-byte pixels.
+    const DecodedRow row = (attr & 2) ? __builtin_bswap64(stored) : stored;
+    // Bit 0 of each byte: the pixel has the priority bit and a non-zero colour.
+    const uint64_t inFront = (attr & 0x10) ? NonZeroPixels(row) : 0;
     const int palette = (attr & 8) << 1;
-    const bool priority = (attr & 0x10) != 0;
     const int x0 = fine + 8 * k;
-    // Horizontal flip: pattern pixel p lands at 7 - p, which is p XOR 7.
-    const int flip = (attr & 2) ? 7 : 0;
     for (int p = 0; p < 8; ++p) {
-      const int colour = PixelOf(row, p);
-      const int x = x0 + (p ^ flip);
-      frame_[rowStart + x] = cram_[palette + colour];
-      bgPriority_[x] = priority && colour != 0;
+      frame[rowStart + x0 + p] = cram_[palette + PixelOf(row, p)];
+      front[x0 + p] = (inFront >> (8 * p)) & 1;
     }
   }
 }

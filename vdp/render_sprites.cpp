@@ -22,12 +22,11 @@ void Vdp::RenderSprites(int line) {
   for (int i = 0; i < 64; ++i) {
     const int y = vram_[base + i];
     if (y == 208) break;
-    // Y above 239 places the sprite's top above the screen; such a sprite is never drawn,
-    // except Y = 255 whose first line is line 0.
-    int top = y + 1;
-    if (top > 240) top -= 256;
-    const int h = line - top;
-    if (top < 0 || h < 0 || h >= height) continue;
+    // The first line is Y + 1 modulo 256: Y = 255 starts on line 0, and Y = 239..254 (first
+    // line 240..255) never reach a visible line, so a sprite that would hang over the top
+    // edge stays invisible.
+    const int h = line - ((y + 1) & 0xFF);
+    if (static_cast<unsigned>(h) >= static_cast<unsigned>(height)) continue;
 
     int tile = vram_[base + 129 + 2 * i] + tileBase;
     if (tall) tile &= ~1;  // rows 8..15 of an 8 x 16 sprite come from the odd tile after it

@@ -67,7 +67,7 @@ class Vdp {
   int VdpLineCounter() const { return lineCounter_; }
   bool LineIrqPending() const { return lineIrqPending_; }
   bool FrameIrqPending() const { return frameIrqPending_; }
-  const std::array<bool, kBgPriorityEntries>& BgPriority() const { return bgPriority_; }
+  const std::array<uint8_t, kBgPriorityEntries>& BgPriority() const { return bgPriority_; }
 
  private:
   // Colour indices 0..15 of the eight pixels of one pattern row (four VRAM bytes), pixel p
@@ -91,7 +91,7 @@ class Vdp {
   std::array<DecodedRow, kVRamSize / 4> decoded_{};
   std::array<uint32_t, 32> cram_{};
   std::array<uint8_t, 16> reg_{};
-  std::array<bool, kBgPriorityEntries> bgPriority_{};
+  std::array<uint8_t, kBgPriorityEntries> bgPriority_{};
   std::vector<uint32_t> frame_;
 
   uint8_t status_ = 0;

@@ -27,7 +27,7 @@ void Vdp::ResetVdp() {
   decoded_.fill(0);
   cram_.fill(0);
   reg_.fill(0);
-  bgPriority_.fill(false);
+  bgPriority_.fill(0);
   frame_.assign(frame_.size(), 0);
 
   awaitFirst_ = true;
