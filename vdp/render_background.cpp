@@ -28,13 +28,13 @@ void Vdp::RenderLine(int line) {
 // The line is drawn as 33 whole tile slots from the fine scroll f on: 264 pixels, the last
 // f + 8 of which run on into the next row of the frame buffer (and into row 192 for line
 // 191). The next line overwrites its own row from its own f, so columns 0..f-1 keep the
-// scrolled-out right edge of the line above, as the console shows it.
+// right edge that the line above scrolled out.
 void Vdp::RenderBackground(int line) {
   const int base = (reg_[2] & 0x0E) << 10;
 
   int fine = 0;
   int shift = 0;
-  if (!((reg_[0] & 0x40) && line < 16)) {  // register 0 bit 6 pins the top two tile rows
+  if (!((reg_[0] & 0x40) && line < 16)) {  // register 0 bit 6 pins lines 0..15
     fine = reg_[8] & 7;
     shift = reg_[8] >> 3;
   }

@@ -37,8 +37,8 @@ class Vdp {
   explicit Vdp(const PaletteTable& palette);
 
   // A cartridge start: memories, registers, pending interrupts and the frame buffer are
-  // cleared. VdpCode, VdpReadBuffer, VdpFirstByte and VdpLine survive, as on the console
-  // where nothing on a cartridge swap touches them.
+  // cleared. VdpCode, VdpReadBuffer, VdpFirstByte and VdpLine are not: they keep what the
+  // previous cartridge left (0 at program start).
   void ResetVdp();
 
   void VdpControlWrite(uint8_t value);
@@ -91,6 +91,7 @@ class Vdp {
   std::array<DecodedRow, kVRamSize / 4> decoded_{};
   std::array<uint32_t, 32> cram_{};
   std::array<uint8_t, 16> reg_{};
+  // 1 where the background pixel at that line position stays in front of sprites.
   std::array<uint8_t, kBgPriorityEntries> bgPriority_{};
   std::vector<uint32_t> frame_;
 
