@@ -1,0 +1,222 @@
+// Runs one fuzz input through the whole machine: the bytes become a cartridge that is loaded
+// through the real LoadCartridge path, started as a drop starts it (Form1: load, ResetVdp,
+// ResetCpu, timer) and run by the real run loop for a few frames. Nothing touches the disk:
+// FuzzPlatform serves the cartridges from memory, counts message boxes instead of showing
+// them, keeps a clock that never makes the loop sleep, and ends the program after a set
+// number of presented frames.
+//
+// Two input modes share the runner:
+//   RunCartridgeInput  the whole input is one cartridge image.
+//   RunEventsInput     a short header scripts what the window receives at each frame end
+//                      (held keys, auto-repeat, drops of a second cartridge, of a missing
+//                      path, of nothing, closing the window) and the rest holds two
+//                      cartridges; see EventsHeader below.
+// The libFuzzer entry points (fuzz/sms_fuzz_cartridge.cpp, fuzz/sms_fuzz_events.cpp) and the replay
+// of minimized crash inputs in the normal test build call the same functions.
+//
+//   RunCartridgeInput(data, size);   // returns the frames presented; aborts only on a fault
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/form1.h"
+#include "app/machine.h"
+#include "platform/platform.h"
+
+namespace sms::fuzz {
+
+inline constexpr uint64_t kCartridgeFrames = 3;
+inline constexpr uint64_t kMaxEventFrames = 4;
+// Paths the scripted drops use. "/" exists on every machine and is a folder, so the loader's
+// refusal of something that is not an ordinary file is reached without reading any file.
+inline constexpr const char* kPathA = "fuzz-a.sms";
+inline constexpr const char* kPathB = "fuzz-b.sms";
+inline constexpr const char* kPathMissing = "fuzz-missing.sms";
+inline constexpr const char* kPathFolder = "/";
+
+// What the window receives at the end of one frame, before that frame is presented.
+struct FrameEvents {
+  uint8_t heldKeys = 0;     // bits 0-5: up, down, left, right, z, x held from now on
+  bool repeatHeld = false;  // the held keys' auto-repeat sends KeyDown again
+  int strayKey = 0;         // a key the joypad does not know (0: none)
+  std::vector<std::string> drop;
+  bool dropEmpty = false;  // a drop that carries no file at all
+  bool close = false;      // the close box: Unload
+  bool Any() const {
+    return heldKeys != 0 || repeatHeld || strayKey != 0 || !drop.empty() || dropEmpty || close;
+  }
+};
+
+class FuzzPlatform final : public Platform {
+ public:
+  bool ShowWindow() override { return true; }
+  void MessageBox(const std::string& text, const std::optional<std::string>&, bool) override {
+    ++boxes;
+    lastBox = text;
+  }
+  void Beep() override { ++beeps; }
+  // Frame ends are numbered from 1; the frame that ends is the next one to be presented.
+  bool InputPending() override { return Pending(presents + 1) != nullptr; }
+  void ProcessMessages() override {
+    const FrameEvents* events = Pending(presents + 1);
+    if (!events || !handlers_) return;
+    Deliver(*events);
+  }
+  // A clock that moves 20 ms a read: every frame has taken longer than its 19 ms already.
+  uint32_t Milliseconds() override { return clock += 20; }
+  void Sleep(uint32_t) override {}
+  void Present(const uint32_t*) override {
+    ++presents;
+    if (presents >= frameLimit) EndProgram();
+  }
+  void EnableMachineTimer() override { timerEnabled = true; }
+  int RunEventLoop() override { return 0; }
+
+  bool FileExists(const std::string& path) override { return files.count(path) != 0; }
+  FileData ReadFile(const std::string& path, size_t maxBytes) override {
+    auto it = files.find(path);
+    if (it == files.end()) {
+      FileData missing;
+      missing.error = "No such file or directory";
+      missing.missing = true;
+      return missing;
+    }
+    // As the real file service: a file over the limit is refused without its bytes.
+    if (it->second.size() > maxBytes) {
+      FileData tooBig;
+      tooBig.error = "it is larger than " + std::to_string(maxBytes) + " bytes";
+      return tooBig;
+    }
+    FileData data;
+    data.bytes = it->second;
+    return data;
+  }
+
+  std::map<std::string, std::vector<uint8_t>> files;
+  std::map<uint64_t, FrameEvents> script;  // by frame end
+  uint64_t frameLimit = kCartridgeFrames;
+  uint64_t presents = 0;
+  uint64_t boxes = 0;
+  uint64_t beeps = 0;
+  std::string lastBox;
+  bool timerEnabled = false;
+  uint32_t clock = 0;
+
+ private:
+  const FrameEvents* Pending(uint64_t frameEnd) const {
+    if (frameEnd < deliveredThrough_) return nullptr;  // already handled at this frame end
+    auto it = script.find(frameEnd);
+    return it != script.end() && it->second.Any() ? &it->second : nullptr;
+  }
+
+  void Deliver(const FrameEvents& events) {
+    deliveredThrough_ = presents + 2;
+    static constexpr std::array<int, 6> kKeys = {kVkUp, kVkDown, kVkLeft, kVkRight, kVkZ, kVkX};
+    for (size_t bit = 0; bit < kKeys.size(); ++bit) {
+      const bool now = (events.heldKeys >> bit) & 1;
+      const bool before = (held_ >> bit) & 1;
+      if (now && (!before || events.repeatHeld)) handlers_->KeyDown(kKeys[bit]);
+      if (!now && before) handlers_->KeyUp(kKeys[bit]);
+    }
+    held_ = events.heldKeys;
+    if (events.strayKey != 0) {
+      handlers_->KeyDown(events.strayKey);
+      handlers_->KeyUp(events.strayKey);
+    }
+    if (events.dropEmpty) handlers_->OLEDragDrop({});
+    if (!events.drop.empty()) handlers_->OLEDragDrop(events.drop);
+    if (events.close) handlers_->Unload();
+  }
+
+  uint8_t held_ = 0;
+  uint64_t deliveredThrough_ = 0;
+};
+
+// A palette with 64 distinct colours; its values matter to nothing but the picture.
+inline const PaletteTable& FuzzPalette() {
+  static const PaletteTable palette = [] {
+    PaletteTable p{};
+    for (size_t i = 0; i < p.size(); ++i) {
+      const uint32_t r = (i & 3) * 85, g = ((i >> 2) & 3) * 85, b = ((i >> 4) & 3) * 85;
+      p[i] = r << 16 | g << 8 | b;
+    }
+    return p;
+  }();
+  return palette;
+}
+
+// Drops kPathA as the window would and runs the machine until the platform ends the program.
+// Returns the number of frames presented.
+inline uint64_t RunMachineOn(FuzzPlatform& platform, bool debugTrap) {
+  auto machine = std::make_unique<Machine>(platform, FuzzPalette());
+  machine->JoypadPort() = 255;
+  machine->SetDebugTrap(debugTrap);
+  Form1 form(platform, *machine);
+  platform.SetHandlers(&form);
+  if (form.StartCartridge(kPathA)) form.MachineTimer();
+  platform.SetHandlers(nullptr);
+  return platform.presents;
+}
+
+inline uint64_t RunCartridgeInput(const uint8_t* data, size_t size) {
+  FuzzPlatform platform;
+  platform.files[kPathA].assign(data, data + size);
+  return RunMachineOn(platform, false);
+}
+
+// Events mode input layout:
+//   byte 0      bits 0-1: frames to run - 1 (1 to 4); bit 2: debug trap armed
+//   bytes 1-2   length of cartridge A, little endian (cut to what the input has)
+//   bytes 3-10  two bytes for each of frame ends 1 to 4:
+//                 keys: bits 0-5 held keys, bit 6 auto-repeat, bit 7 a stray key press
+//                 action: bits 0-2 select none, drop B, drop A, drop the missing path,
+//                 a drop without files, drop B then A (only B counts), drop a folder, close
+//   then        cartridge A, then cartridge B (the rest)
+inline constexpr size_t kEventsHeaderSize = 11;
+
+inline FrameEvents DecodeFrameEvents(uint8_t keys, uint8_t action) {
+  FrameEvents events;
+  events.heldKeys = keys & 0x3F;
+  events.repeatHeld = (keys & 0x40) != 0;
+  if (keys & 0x80) events.strayKey = 16;  // Shift
+  switch (action & 7) {
+    case 1: events.drop = {kPathB}; break;
+    case 2: events.drop = {kPathA}; break;
+    case 3: events.drop = {kPathMissing}; break;
+    case 4: events.dropEmpty = true; break;
+    case 5: events.drop = {kPathB, kPathA}; break;
+    case 6: events.drop = {kPathFolder}; break;
+    case 7: events.close = true; break;
+    default: break;
+  }
+  return events;
+}
+
+inline uint64_t RunEventsInput(const uint8_t* data, size_t size) {
+  std::array<uint8_t, kEventsHeaderSize> header{};
+  std::copy(data, data + std::min(size, header.size()), header.begin());
+  const uint8_t* rest = data + std::min(size, header.size());
+  const size_t restSize = size - std::min(size, header.size());
+
+  FuzzPlatform platform;
+  platform.frameLimit = (header[0] & 3) + 1;
+  const bool debugTrap = (header[0] & 4) != 0;
+  const size_t lengthA = std::min<size_t>(header[1] | size_t{header[2]} << 8, restSize);
+  platform.files[kPathA].assign(rest, rest + lengthA);
+  platform.files[kPathB].assign(rest + lengthA, rest + restSize);
+  for (uint64_t frame = 1; frame <= kMaxEventFrames; ++frame) {
+    const size_t at = 3 + 2 * (frame - 1);
+    platform.script[frame] = DecodeFrameEvents(header[at], header[at + 1]);
+  }
+  return RunMachineOn(platform, debugTrap);
+}
+
+}  // namespace sms::fuzz

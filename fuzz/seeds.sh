@@ -1,0 +1,43 @@
+#!/bin/bash
+# Fills the fuzzers' seed folders in the fuzz build from the assembled seed cartridges:
+#   seeds/cartridge/  the cartridges themselves (assembled by the fuzz_seeds target)
+#   seeds/events/     pairs of them behind scripted frame-end headers (layout in
+#                     fuzz/fuzz_machine.h): keys held and repeated, a second cartridge
+#                     dropped, a missing path, an empty drop, a folder, the close box
+# Usage: fuzz/seeds.sh [BUILD_DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-${SMS_FUZZ_BUILD:-$root/build-fuzz}}
+carts=$build/seeds/cartridge
+events=$build/seeds/events
+mkdir -p "$carts" "$events"
+
+# A tiny hand-made cartridge that always exists, even without pasmo: display on, then a loop
+# writing the V counter to the data port.
+printf '\x3e\x40\xd3\xbf\x3e\x81\xd3\xbf\xdb\x7e\xd3\xbe\x18\xfa' >"$carts/tiny_display_on.sms"
+
+byte() { printf "\\x$(printf '%02x' "$1")"; }
+
+# event_seed NAME FLAGS "K1 A1 K2 A2 K3 A3 K4 A4" CART_A CART_B
+event_seed() {
+  local name=$1 flags=$2 script=$3 a=$4 b=$5
+  [ -f "$a" ] && [ -f "$b" ] || return 0
+  local length
+  length=$(stat -c %s "$a")
+  [ "$length" -le 65535 ] || return 0
+  {
+    byte "$flags"
+    byte $((length & 255))
+    byte $((length >> 8))
+    for value in $script; do byte "$value"; done
+    cat "$a" "$b"
+  } >"$events/$name"
+}
+
+tiny=$carts/tiny_display_on.sms
+# frames - 1 in bits 0-1, debug trap in bit 2; then keys / action for frame ends 1-4
+event_seed keys_and_drop 3 "0x01 0 0x51 0 0x30 1 0x80 0" "$carts/roms_drop_a.sms" "$carts/roms_drop_b.sms"
+event_seed drop_missing_then_close 3 "0x3f 3 0x7f 4 0 6 0 7" "$carts/roms_testcard.sms" "$tiny"
+event_seed trap_and_redrop 7 "0x02 2 0x04 5 0x08 1 0 0" "$carts/roms_trap.sms" "$carts/roms_busy.sms"
+event_seed demo_keys 3 "0x08 0 0x18 0 0x58 0 0x28 1" "$carts/demo_demo.sms" "$carts/seeds_vdp_paging.sms"
+event_seed paging_drop 3 "0 1 0 2 0 1 0 0" "$tiny" "$carts/seeds_vdp_paging.sms"
