@@ -47,9 +47,10 @@ int Run(Platform& platform, const CommandLine& options, HeadlessPlatform* headle
   if (!platform.ShowWindow()) return 1;
 
   if (options.romPath && !form.StartCartridge(*options.romPath)) {
-    const bool exists = platform.FileExists(*options.romPath);
+    // A refused file has had its box already; only a missing one needs its reason here.
+    const bool missing = platform.ReadFilePrefix(*options.romPath, 0).missing;
     std::cerr << "smsemu: cannot start the cartridge '" << *options.romPath << "'"
-              << (exists ? "" : ": no such file") << '\n';
+              << (missing ? ": no such file" : "") << '\n';
     if (headless) return 1;  // a windowed run waits for a drop instead, as after a failed drop
   }
 

@@ -254,8 +254,11 @@ TEST_F(ProgramTest, ArgumentsOutsideARun) {
       {"--headless --help", 0, "--hold A-B:KEYS", ""},
       {"--frames 3", 2, "", "--frames works only with --headless"},
       {"--bogus", 2, "", "usage: smsemu"},
-      {"--headless --frames 3 missing.sms", 1, "", "cannot start the cartridge 'missing.sms'"},
-      {"--headless --frames 3 .", 1, "", "Cannot load"},
+      {"--headless --frames 3 missing.sms", 1, "",
+       "smsemu: cannot start the cartridge 'missing.sms': no such file\n"},
+      {"--headless --frames 3 .", 1, "",
+       "it is a folder, not a file.\n"
+       "smsemu: cannot start the cartridge '.'\n"},
   };
   CopyPalette();
   for (const Case& c : cases) {

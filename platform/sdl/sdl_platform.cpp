@@ -49,22 +49,39 @@ SdlPlatform::~SdlPlatform() {
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
+  // SDL_Quit rather than closing the subsystems alone: it also lets go of the D-Bus connection.
+  if (sdlStarted_) SDL_Quit();
 }
 
 bool SdlPlatform::ShowWindow() {
   if (window_) return true;
-  auto fail = [](const char* what) {
+  auto fail = [](const char* what, const char* why) {
     std::fprintf(stderr,
                  "smsemu: cannot open a window (%s: %s); run with --headless to go without one\n",
-                 what, SDL_GetError());
+                 what, why);
     return false;
   };
   if (!sdlStarted_) {
+    // Probing for a display that is plainly absent only adds the probed libraries' own
+    // complaints to the one line below.
+    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") &&
+        !SDL_getenv("WAYLAND_DISPLAY")) {
+      return fail("no display", "neither DISPLAY nor WAYLAND_DISPLAY is set");
+    }
+    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_DISPLAY")) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
-      return fail("no display");
+      return fail("no display", SDL_GetError());
     }
     sdlStarted_ = true;
+    // Without a display SDL settles for a driver that draws nowhere; a window nobody can see
+    // would wait for a drop for ever. Only an explicit SDL_VIDEODRIVER asks for one of those.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!SDL_getenv("SDL_VIDEODRIVER") && driver &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+      return fail("no display", "neither X11 nor Wayland is reachable");
+    }
   }
   // Only keys, buttons, drops and window events matter; motion and text would pile up in the
   // queue while the run loop leaves it alone between key presses.
@@ -78,14 +95,14 @@ bool SdlPlatform::ShowWindow() {
 
   window_ = SDL_CreateWindow(kApplicationTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                              kScreenWidth, kScreenHeight, SDL_WINDOW_SHOWN);
-  if (!window_) return fail("window");
+  if (!window_) return fail("window", SDL_GetError());
   SDL_StopTextInput();
   // No vsync: the run loop paces frames itself.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) return fail("renderer");
+  if (!renderer_) return fail("renderer", SDL_GetError());
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                kScreenWidth, kScreenHeight);
-  if (!texture_) return fail("texture");
+  if (!texture_) return fail("texture", SDL_GetError());
   std::vector<uint32_t> black(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
   SDL_UpdateTexture(texture_, nullptr, black.data(), kScreenWidth * 4);
   Redraw();

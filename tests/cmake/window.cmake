@@ -67,7 +67,10 @@ echo "window ok: 256 x 192, black when idle, red cartridge shown red, closed cle
     add_test(NAME window
              COMMAND ${SMS_XVFB_RUN} -a -s "-screen 0 800x600x24"
                      sh ${CMAKE_CURRENT_BINARY_DIR}/window_test.sh $<TARGET_FILE:smsemu>)
-    set_tests_properties(window PROPERTIES LABELS window TIMEOUT 60)
+    # No leak check here: libdbus, which SDL opens on X11, keeps buffers for the life of the
+    # process. The headless runs of the same program in app_tests are leak-checked.
+    set_tests_properties(window PROPERTIES LABELS window TIMEOUT 60 ENVIRONMENT
+      "ASAN_OPTIONS=detect_leaks=0")
   else()
     add_test(NAME window COMMAND ${CMAKE_COMMAND} -E echo
              "skipped: the window test needs xvfb-run, xdotool, xwininfo and import (Debian: xvfb, xdotool, x11-utils, imagemagick)")
