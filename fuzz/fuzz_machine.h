@@ -200,23 +200,47 @@ inline FrameEvents DecodeFrameEvents(uint8_t keys, uint8_t action) {
   return events;
 }
 
-inline uint64_t RunEventsInput(const uint8_t* data, size_t size) {
+struct EventsScript {
+  uint64_t frameLimit = 1;
+  bool debugTrap = false;
+  size_t lengthA = 0;  // of the bytes after the header; cartridge B is the rest
+  std::array<FrameEvents, kMaxEventFrames> frameEnds;
+  // The frames a run presents: all of them, unless the close box comes first.
+  uint64_t FramesPresented() const {
+    for (uint64_t frame = 1; frame <= frameLimit; ++frame) {
+      if (frameEnds[frame - 1].close) return frame - 1;
+    }
+    return frameLimit;
+  }
+};
+
+inline EventsScript ParseEventsHeader(const uint8_t* data, size_t size) {
   std::array<uint8_t, kEventsHeaderSize> header{};
   std::copy(data, data + std::min(size, header.size()), header.begin());
-  const uint8_t* rest = data + std::min(size, header.size());
-  const size_t restSize = size - std::min(size, header.size());
+  EventsScript script;
+  script.frameLimit = (header[0] & 3) + 1;
+  script.debugTrap = (header[0] & 4) != 0;
+  script.lengthA =
+      std::min<size_t>(header[1] | size_t{header[2]} << 8, size - std::min(size, header.size()));
+  for (size_t frame = 0; frame < kMaxEventFrames; ++frame) {
+    script.frameEnds[frame] = DecodeFrameEvents(header[3 + 2 * frame], header[4 + 2 * frame]);
+  }
+  return script;
+}
+
+inline uint64_t RunEventsInput(const uint8_t* data, size_t size) {
+  const EventsScript script = ParseEventsHeader(data, size);
+  const uint8_t* rest = data + std::min(size, kEventsHeaderSize);
+  const size_t restSize = size - std::min(size, kEventsHeaderSize);
 
   FuzzPlatform platform;
-  platform.frameLimit = (header[0] & 3) + 1;
-  const bool debugTrap = (header[0] & 4) != 0;
-  const size_t lengthA = std::min<size_t>(header[1] | size_t{header[2]} << 8, restSize);
-  platform.files[kPathA].assign(rest, rest + lengthA);
-  platform.files[kPathB].assign(rest + lengthA, rest + restSize);
+  platform.frameLimit = script.frameLimit;
+  platform.files[kPathA].assign(rest, rest + script.lengthA);
+  platform.files[kPathB].assign(rest + script.lengthA, rest + restSize);
   for (uint64_t frame = 1; frame <= kMaxEventFrames; ++frame) {
-    const size_t at = 3 + 2 * (frame - 1);
-    platform.script[frame] = DecodeFrameEvents(header[at], header[at + 1]);
+    platform.script[frame] = script.frameEnds[frame - 1];
   }
-  return RunMachineOn(platform, debugTrap);
+  return RunMachineOn(platform, script.debugTrap);
 }
 
 }  // namespace sms::fuzz
