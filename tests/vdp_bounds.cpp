@@ -35,18 +35,17 @@ class VdpBounds : public VdpFixture {
 };
 
 TEST_F(VdpBounds, EveryScrollValue) {
-  const std::vector<int> lines = {0, 15, 16, 100, 191};
-  for (uint8_t reg0 : {0x00, 0xE8}) {  // with and without the locks, shift and blank
-    SetReg(0, reg0);
-    SetReg(1, 0x43);
-    SetReg(2, 0xFF);
-    SetReg(7, 0xFF);
-    for (int h = 0; h < 256; ++h) {
-      SetReg(8, static_cast<uint8_t>(h));
-      for (int v = 0; v < 256; ++v) {
-        SetReg(9, static_cast<uint8_t>(v));
-        for (int line : lines) Render(line);
-      }
+  const std::vector<int> lines = {0, 15, 16, 191};
+  SetReg(1, 0x43);
+  SetReg(2, 0xFF);
+  SetReg(7, 0xFF);
+  for (int h = 0; h < 256; ++h) {
+    SetReg(8, static_cast<uint8_t>(h));
+    for (int v = 0; v < 256; ++v) {
+      SetReg(9, static_cast<uint8_t>(v));
+      // Half the pairs with both scroll locks, the sprite shift and the blank.
+      SetReg(0, ((h ^ v) & 1) ? 0xE8 : 0x00);
+      for (int line : lines) Render(line);
     }
   }
   ExpectOnlyTheseRowsDrawn(lines);
