@@ -1,7 +1,8 @@
 # The real SDL window on a virtual X server: caption "Sega Master System Emulator", a client
 # area of exactly 256 x 192, black before any frame, a cartridge's picture shown with its
-# colours the right way round, and a clean end when the program is asked to close (SIGTERM
-# reaches SDL as a quit event, which the window handles as its close box).
+# colours the right way round, the arrow keys and Z reaching the joypad, a clean end when the program is asked to close (SIGTERM
+# reaches SDL as a quit event, which the window handles as its close box), and the modal
+# palette box, with no window, when sms.pal is missing.
 find_program(SMS_XVFB_RUN xvfb-run)
 find_program(SMS_XDOTOOL xdotool)
 find_program(SMS_XWININFO xwininfo)
@@ -37,6 +38,16 @@ close() {
   pid=""
 }
 pixel() { import -window "$id" -crop "1x1+$1+$2" -format '%[pixel:p{0,0}]' info:; }
+# wait_pixel X Y COLOUR WHAT: the window shows COLOUR at (X, Y) within five seconds.
+wait_pixel() {
+  shown=""
+  for _ in $(seq 1 50); do
+    shown=$(pixel "$1" "$2")
+    [ "$shown" = "$3" ] && return 0
+    sleep 0.1
+  done
+  fail "$4: pixel ($1, $2) shows $shown, not $3"
+}
 
 start
 info=$(xwininfo -id "$id")
@@ -52,16 +63,45 @@ close
 printf '\363>@\323\277>\201\323\277>\000\323\277>\300\323\277>\003\323\276\030\376' >"$work/red.sms"
 start "$work/red.sms"
 for corner in "0 0" "255 0" "0 191" "255 191"; do
-  shown=""
-  for _ in $(seq 1 50); do
-    shown=$(pixel $corner)
-    [ "$shown" = "srgb(255,0,0)" ] && break
-    sleep 0.1
-  done
-  [ "$shown" = "srgb(255,0,0)" ] || fail "pixel ($corner) shows $shown, not red"
+  wait_pixel $corner "srgb(255,0,0)" "red cartridge"
 done
 close
-echo "window ok: 256 x 192, black when idle, red cartridge shown red, closed cleanly"
+
+# The keyboard as joypad: this cartridge copies the joypad byte into colour RAM entry 0 again
+# and again, so the picture's colour value is the byte's low six bits (active low). No key:
+# 0x3F, white; Up: 0x3E, red at level 2; Up and Z: 0x2E, red and blue at level 2.
+printf '\363>@\323\277>\201\323\277>\000\323\277>\300\323\277\333\334\323\276\030\362' >"$work/pad.sms"
+start "$work/pad.sms"
+xdotool mousemove --window "$id" 128 96  # no window manager: keys go to the window under the pointer
+wait_pixel 128 96 "srgb(255,255,255)" "no key held"
+xdotool keydown Up
+wait_pixel 128 96 "srgb(170,255,255)" "Up held"
+xdotool keydown z
+wait_pixel 128 96 "srgb(170,255,170)" "Up and Z held"
+xdotool keyup Up keyup z
+wait_pixel 128 96 "srgb(255,255,255)" "keys released"
+close
+
+# Without sms.pal beside it the program shows its "Error" box, opens no window, and ends with
+# status 1 once the box is closed (Return presses its OK button).
+cp "$smsemu" "$work/smsemu"
+"$work/smsemu" &
+pid=$!
+box=""
+for _ in $(seq 1 100); do
+  box=$(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "Error":.*/\1/p' | head -n 1)
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || fail "no box titled 'Error' appeared without sms.pal"
+xwininfo -root -tree | grep -q '"Sega Master System Emulator"' && fail "the window opened without a palette"
+xdotool key --window "$box" Return 2>/dev/null
+wait "$pid"
+status=$?
+[ "$status" = 1 ] || fail "the program ended with status $status after the palette box, not 1"
+pid=""
+echo "window ok: 256 x 192, black when idle, colours and keys right, closed cleanly;"
+echo "palette box shown without a window, exit status 1"
 ]=])
   if(SMS_XVFB_RUN AND SMS_XDOTOOL AND SMS_XWININFO AND SMS_IMPORT)
     add_test(NAME window
