@@ -123,7 +123,7 @@ TEST(LoadPalette, ReadsTheFileBesideTheProgram) {
 }
 
 TEST(LoadPalette, MissingOrUnreadableFileShowsAnErrorBox) {
-  enum class Kind { kMissing, kFolder, kNoPermission };
+  enum class Kind { kMissing, kFolder, kNoPermission, kReadFails };
   struct Case {
     Kind kind;
     const char* text;  // the box text, or a part of it
@@ -132,14 +132,20 @@ TEST(LoadPalette, MissingOrUnreadableFileShowsAnErrorBox) {
       {Kind::kMissing, "Master System Color Palette File 'sms.pal' not found!"},
       {Kind::kFolder, "/sms.pal' cannot be read: it is a folder, not a file"},
       {Kind::kNoPermission, "/sms.pal' cannot be read: Permission denied"},
+      // Opens as an ordinary file, but reading its start fails, whoever reads it.
+      {Kind::kReadFails, "/sms.pal' cannot be read: Input/output error"},
   };
   for (const Case& c : cases) {
     TempFolder folder;
     if (c.kind == Kind::kFolder) fs::create_directory(folder.path() + "/sms.pal");
     if (c.kind == Kind::kNoPermission) {
-      if (geteuid() == 0) continue;  // root reads whatever the permissions say
+      // Root reads whatever the permissions say; the kReadFails row stands in for it.
+      if (geteuid() == 0) continue;
       folder.Write("sms.pal", Counting(192));
       fs::permissions(folder.path() + "/sms.pal", fs::perms::none);
+    }
+    if (c.kind == Kind::kReadFails) {
+      fs::create_symlink("/proc/self/mem", folder.path() + "/sms.pal");
     }
     FolderPlatform platform(folder.path());
     PaletteTable palette{};
