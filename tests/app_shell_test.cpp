@@ -325,5 +325,46 @@ TEST_F(ProgramTest, HeadlessRunCountsFramesAndWritesTheLastOne) {
   }
 }
 
+TEST_F(ProgramTest, HeldKeysReachTheJoypadForTheirFrames) {
+  CopyPalette();
+  // Copies the joypad byte into colour RAM entry 0 again and again: the picture's colour
+  // value is the byte's low six bits, active low.
+  folder_.Write("pad.sms", {0xF3,                    // DI
+                            0x3E, 0x40, 0xD3, 0xBF,  // register 1 = 0x40: display on
+                            0x3E, 0x81, 0xD3, 0xBF,  //
+                            0x3E, 0x00, 0xD3, 0xBF,  // loop: colour RAM address 0
+                            0x3E, 0xC0, 0xD3, 0xBF,  //
+                            0xDB, 0xDC,              // IN A,(0xDC): the joypad
+                            0xD3, 0xBE,              // to colour RAM entry 0
+                            0x18, 0xF2});            // JR loop
+  const uint32_t white = 0xFFFFFF;                   // 0x3F: nothing held
+  const uint32_t up = 0xAAFFFF;                      // 0x3E: red at level 2
+  const uint32_t upAndZ = 0xAAFFAA;                  // 0x2E: red and blue at level 2
+  const uint32_t leftRightX = 0xFF0055;              // 0x13: red at 3, green at 0, blue at 1
+  struct Case {
+    const char* holds;
+    uint32_t lastFrame;  // the fourth
+  };
+  const Case cases[] = {
+      {"", white},
+      {"--hold 1-4:up", up},
+      {"--hold 1-9:up,z", upAndZ},
+      {"--hold 1-3:up", white},  // released at the end of frame 3
+      {"--hold 4-4:up", up},     // pressed at the end of frame 3
+      {"--hold 5-9:up", white},
+      {"--hold 1-4:up --hold 2-4:z", upAndZ},
+      {"--hold 3-4:left,right,x", leftRightX},
+  };
+  for (const Case& c : cases) {
+    Outcome o =
+        Run(std::string("--headless --frames 4 --screenshot shot.png ") + c.holds + " pad.sms");
+    ASSERT_EQ(o.exitCode, 0) << c.holds << "\n" << o.err;
+    int width = 0, height = 0;
+    const std::vector<uint32_t> shot = ReadPng(folder_.path() + "/shot.png", width, height);
+    ASSERT_EQ(shot.size(), 256u * 192u) << c.holds;
+    EXPECT_EQ(shot[96 * 256 + 128], c.lastFrame) << c.holds;
+  }
+}
+
 }  // namespace
 }  // namespace sms
