@@ -25,14 +25,20 @@
 namespace sms {
 
 struct CpmBus {
+  // A memory cell. Not a character type, so the compiler knows a store to RAM cannot change
+  // the CPU's registers and keeps them (and this bus's address) in host registers across it.
+  enum class Cell : uint8_t {};
+
   // Twice 64 KB: the upper half is never written and stays 0, which is what a read above
   // 0xFFFF gives, so a read is one masked index. The core keeps every address it reads below
   // 0x20000 (a program running off the end folds PC back), so the mask never aliases.
-  std::array<uint8_t, 0x20000> ram{};
+  std::array<Cell, 0x20000> ram{};
   std::vector<std::string> reports;
 
-  uint8_t ReadByte(uint32_t address) { return ram[address & 0x1FFFF]; }
-  void WriteByte(uint32_t address, uint8_t value) { ram[address & 0xFFFF] = value; }
+  uint8_t ReadByte(uint32_t address) { return static_cast<uint8_t>(ram[address & 0x1FFFF]); }
+  void WriteByte(uint32_t address, uint8_t value) { ram[address & 0xFFFF] = Cell{value}; }
+  uint8_t Peek(uint32_t address) const { return static_cast<uint8_t>(ram[address & 0xFFFF]); }
+  void Poke(uint32_t address, uint8_t value) { ram[address & 0xFFFF] = Cell{value}; }
   uint8_t PortIn(uint8_t) { return 0xFF; }
   void PortOut(uint8_t, uint8_t) {}
   bool IrqLine() { return false; }
@@ -56,11 +62,13 @@ class CpmMachine {
 
   bool Load(const std::vector<uint8_t>& program) {
     if (program.empty() || program.size() > kStackTop - kLoadAddress) return false;
-    bus_.ram.fill(0);
-    for (size_t i = 0; i < program.size(); ++i) bus_.ram[kLoadAddress + i] = program[i];
-    bus_.ram[kBdos] = 0xC9;  // RET
-    bus_.ram[kBdos + 1] = kStackTop & 0xFF;
-    bus_.ram[kBdos + 2] = kStackTop >> 8;
+    bus_.ram.fill(CpmBus::Cell{0});
+    for (size_t i = 0; i < program.size(); ++i) {
+      bus_.Poke(static_cast<uint32_t>(kLoadAddress + i), program[i]);
+    }
+    bus_.Poke(kBdos, 0xC9);  // RET
+    bus_.Poke(kBdos + 1, kStackTop & 0xFF);
+    bus_.Poke(kBdos + 2, kStackTop >> 8);
     cpu_.ResetCpu();
     cpu_.RegPC = kLoadAddress;
     // A RET from the program's top level ends it at the warm boot, as under CP/M.
@@ -102,8 +110,8 @@ class CpmMachine {
     switch (cpu_.RegC) {
       case 2: sink(static_cast<char>(cpu_.GetE())); break;
       case 9:
-        for (uint32_t a = cpu_.RegDE; a <= 0xFFFF && bus_.ram[a] != '$'; ++a) {
-          sink(static_cast<char>(bus_.ram[a]));
+        for (uint32_t a = cpu_.RegDE; a <= 0xFFFF && bus_.Peek(a) != '$'; ++a) {
+          sink(static_cast<char>(bus_.Peek(a)));
         }
         break;
       default: break;

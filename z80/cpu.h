@@ -43,7 +43,13 @@
 #include "z80/flag_tables.h"
 #include "z80/parity_table.h"
 
+// The hot paths are forced inline into the run loops in optimised builds; unoptimised builds
+// leave them as calls, which keeps debug and sanitizer builds quick to compile.
+#if defined(__OPTIMIZE__)
 #define SMS_Z80_INLINE [[gnu::always_inline]] inline
+#else
+#define SMS_Z80_INLINE inline
+#endif
 
 namespace sms {
 
