@@ -37,31 +37,13 @@ using machine_test::FakePlatform;
 // Display on, colour RAM entry 0 = colour `colour` (the whole picture), then a count in work
 // RAM at `counter` for ever: the picture and the RAM show which cartridge runs.
 std::vector<uint8_t> CountingCartridge(uint8_t colour, uint16_t counter) {
-  return {0x3E,
-          0x40,
-          0xD3,
-          0xBF,
-          0x3E,
-          0x81,
-          0xD3,
-          0xBF,  // register 1 = 0x40
-          0xAF,
-          0xD3,
-          0xBF,
-          0x3E,
-          0xC0,
-          0xD3,
-          0xBF,  // colour RAM entry 0
-          0x3E,
-          colour,
-          0xD3,
-          0xBE,  //
-          0x21,
-          static_cast<uint8_t>(counter),
-          static_cast<uint8_t>(counter >> 8),  // ld hl
-          0x34,
-          0x18,
-          0xFD};  // inc (hl); jr -3
+  const auto low = static_cast<uint8_t>(counter), high = static_cast<uint8_t>(counter >> 8);
+  return {
+      0x3E, 0x40,   0xD3, 0xBF, 0x3E, 0x81, 0xD3, 0xBF,  // register 1 = 0x40: display on
+      0xAF, 0xD3,   0xBF, 0x3E, 0xC0, 0xD3, 0xBF,        // colour RAM entry 0 ...
+      0x3E, colour, 0xD3, 0xBE,                          // ... = colour
+      0x21, low,    high, 0x34, 0x18, 0xFD,              // ld hl, counter; inc (hl); jr -3
+  };
 }
 constexpr uint16_t kCounterA = 0xC000;
 constexpr uint16_t kCounterB = 0xC008;
@@ -224,8 +206,9 @@ struct DropRun {
 };
 
 void RunWithDrop(DropRun& run, const std::string& goodPath, const std::string* drop) {
-  for (size_t i = 0; i < run.palette.size(); ++i)
+  for (size_t i = 0; i < run.palette.size(); ++i) {
     run.palette[i] = static_cast<uint32_t>(i * 0x030507);
+  }
   run.platform.realFiles = true;
   run.platform.frameLimit = kFrames;
   run.platform.inputPending = true;
@@ -240,6 +223,7 @@ void RunWithDrop(DropRun& run, const std::string& goodPath, const std::string* d
   ASSERT_TRUE(form.StartCartridge(goodPath));
   form.MachineTimer();
   run.platform.SetHandlers(nullptr);
+  run.platform.onMessages = nullptr;
 }
 
 std::vector<uint32_t> Picture(Machine& machine) {
@@ -377,9 +361,7 @@ TEST_P(BadInputTest, GivenOnTheCommandLine) {
       // The box said what is there; the closing line must not call it missing.
       EXPECT_NE(r.err.find("smsemu: cannot start the cartridge '" + path_ + "'\n"),
                 std::string::npos)
-          << "the closing line contradicts the box (a folder, device or FIFO is there, but "
-             "app/shell.cpp asks FileExists, which is false for anything but an ordinary "
-             "file)\n"
+          << "the closing line contradicts the box: something is there, only not a cartridge\n"
           << context;
       break;
     case Outcome::kIgnored:
