@@ -9,5 +9,10 @@ if ! command -v "$cxx" >/dev/null; then
   echo "fuzz/build.sh: $cxx not found (Debian packages clang and libclang-rt-14-dev)" >&2
   exit 1
 fi
+runtime="$("$cxx" -print-runtime-dir 2>/dev/null || true)/libclang_rt.fuzzer-$(uname -m).a"
+if [ ! -f "$runtime" ]; then
+  echo "fuzz/build.sh: no libFuzzer runtime for $cxx ($runtime); Debian package libclang-rt-14-dev" >&2
+  exit 1
+fi
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
 cmake --build "$build" -j "${JOBS:-2}"
