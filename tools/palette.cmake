@@ -7,11 +7,5 @@ add_custom_command(
   COMMENT "Writing sms.pal")
 add_custom_target(palette ALL DEPENDS ${CMAKE_BINARY_DIR}/sms.pal)
 
-# The executable lives at the top of the build folder, next to its palette, and needs it to
-# start. Screenshots use libpng.
-if(TARGET smsemu)
-  set_target_properties(smsemu PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-  add_dependencies(smsemu palette)
-endif()
-find_package(PNG REQUIRED)
-target_link_libraries(sms_app PUBLIC PNG::PNG)
+# The program needs its palette to start.
+add_dependencies(smsemu palette)
