@@ -1,4 +1,5 @@
-// Z80 core throughput: emulated cycles per host second, printed as emulated_MHz.
+// Z80 core throughput: emulated Z80 cycles per host second, printed as z80_cycles (G/s is
+// thousands of emulated MHz).
 //
 //   UnprefixedMix  a loop of loads, 8- and 16-bit arithmetic, rotates, stack, jumps and a call,
 //                  run 228 cycles at a time through RunLine, the console's entry
@@ -62,8 +63,8 @@ void UnprefixedMix(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(cpu.RegA);
   }
-  state.counters["emulated_MHz"] =
-      benchmark::Counter(static_cast<double>(cycles) / 1e6, benchmark::Counter::kIsRate);
+  state.counters["z80_cycles"] =
+      benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
 }
 BENCHMARK(UnprefixedMix)->Unit(benchmark::kMillisecond);
 
@@ -81,8 +82,8 @@ void ZexdocOpening(benchmark::State& state) {
     machine->Load(program);
     cycles += machine->Run(100'000'000, [](char) {}).cycles;
   }
-  state.counters["emulated_MHz"] =
-      benchmark::Counter(static_cast<double>(cycles) / 1e6, benchmark::Counter::kIsRate);
+  state.counters["z80_cycles"] =
+      benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
 }
 BENCHMARK(ZexdocOpening)->Unit(benchmark::kMillisecond);
 
