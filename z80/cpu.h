@@ -235,6 +235,10 @@ class Cpu {
   uint16_t Adc16(uint16_t p, uint16_t q);
   uint16_t Sbc16(uint16_t p, uint16_t q);
   void Daa();
+  // Plain steps of a register or PC, wrapped to their width; no flags.
+  static constexpr uint16_t Increment16(uint32_t x) { return static_cast<uint16_t>(x + 1); }
+  static constexpr uint16_t Decrement16(uint32_t x) { return static_cast<uint16_t>(x - 1); }
+  static constexpr uint8_t Decrement8(uint8_t x) { return static_cast<uint8_t>(x - 1); }
   void Cpl();
   void Scf();
   void Ccf();

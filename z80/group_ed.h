@@ -58,7 +58,7 @@ inline int Cpu<Bus>::BlockTransfer(int direction, bool repeat) {
   FlagY = n & 0x02;
   RegHL = static_cast<uint16_t>(RegHL + direction);
   RegDE = static_cast<uint16_t>(RegDE + direction);
-  const uint16_t bc = static_cast<uint16_t>(GetBC() - 1);
+  const uint16_t bc = Decrement16(GetBC());
   SetBC(bc);
   FlagH = false;
   FlagN = false;
@@ -76,7 +76,7 @@ inline int Cpu<Bus>::BlockCompare(int direction, bool repeat) {
   const bool carry = FlagC;
   Cp8(ReadByte(RegHL));
   RegHL = static_cast<uint16_t>(RegHL + direction);
-  const uint16_t bc = static_cast<uint16_t>(GetBC() - 1);
+  const uint16_t bc = Decrement16(GetBC());
   SetBC(bc);
   FlagC = carry;
   FlagPV = bc != 0;
@@ -91,7 +91,7 @@ inline int Cpu<Bus>::BlockCompare(int direction, bool repeat) {
 template <class Bus>
 inline int Cpu<Bus>::BlockInput(int direction, bool repeat) {
   WriteByte(RegHL, bus_.PortIn(RegC));
-  RegB = static_cast<uint8_t>(RegB - 1);
+  RegB = Decrement8(RegB);
   RegHL = static_cast<uint16_t>(RegHL + direction);
   FlagN = true;
   if (!repeat) {
@@ -109,7 +109,7 @@ inline int Cpu<Bus>::BlockInput(int direction, bool repeat) {
 // OUTI/OUTD and their repeats: B counts down before the byte goes out.
 template <class Bus>
 inline int Cpu<Bus>::BlockOutput(int direction, bool repeat) {
-  RegB = static_cast<uint8_t>(RegB - 1);
+  RegB = Decrement8(RegB);
   bus_.PortOut(RegC, ReadByte(RegHL));
   RegHL = static_cast<uint16_t>(RegHL + direction);
   FlagN = true;

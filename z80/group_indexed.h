@@ -53,7 +53,7 @@ SMS_Z80_INLINE void Cpu<Bus>::SetIndexed8(int code, uint8_t v) {
 template <class Bus>
 inline int Cpu<Bus>::FallBackUnprefixed() {
   // PC wraps here, as the hardware's 16-bit decrement does.
-  RegPC = (RegPC - 1) & 0xFFFF;
+  RegPC = Decrement16(RegPC);
   DecrementR();
   return 4;
 }
@@ -106,14 +106,14 @@ inline int Cpu<Bus>::ExecuteIndexed() {
     case 0x20: return FallBackUnprefixed();
     case 0x21: IndexReg = FetchWord(); return 14;
     case 0x22: WriteWord(FetchWord(), IndexReg); return 20;
-    case 0x23: IndexReg = static_cast<uint16_t>(IndexReg + 1); return 10;
+    case 0x23: IndexReg = Increment16(IndexReg); return 10;
     case 0x24: SetIndexHigh(Inc8(GetIndexHigh())); return 9;
     case 0x25: SetIndexHigh(Dec8(GetIndexHigh())); return 9;
     case 0x26: SetIndexHigh(FetchByte()); return 11;
     case 0x27 ... 0x28: return FallBackUnprefixed();
     case 0x29: IndexReg = Add16(IndexReg, IndexReg); return 15;
     case 0x2A: IndexReg = ReadWord(FetchWord()); return 20;
-    case 0x2B: IndexReg = static_cast<uint16_t>(IndexReg - 1); return 10;
+    case 0x2B: IndexReg = Decrement16(IndexReg); return 10;
     case 0x2C: SetIndexLow(Inc8(GetIndexLow())); return 9;
     case 0x2D: SetIndexLow(Dec8(GetIndexLow())); return 9;
     case 0x2E: SetIndexLow(FetchByte()); return 11;

@@ -66,7 +66,7 @@ SMS_Z80_INLINE int Cpu<Bus>::JumpRelativeIf(bool condition) {
     return 12;
   }
   // The displacement is stepped over without being read.
-  RegPC = (RegPC + 1) & 0xFFFF;
+  RegPC = Increment16(RegPC);
   return 7;
 }
 
@@ -132,7 +132,7 @@ SMS_Z80_INLINE int Cpu<Bus>::Execute(uint8_t op) {
       return 4;
     case 0x01: SetBC(FetchWord()); return 10;
     case 0x02: WriteByte(GetBC(), RegA); return 7;
-    case 0x03: SetBC(static_cast<uint16_t>(GetBC() + 1)); return 6;
+    case 0x03: SetBC(Increment16(GetBC())); return 6;
     case 0x04: SetReg8(DstField(op), Inc8(GetReg8(DstField(op)))); return 4;
     case 0x05: SetReg8(DstField(op), Dec8(GetReg8(DstField(op)))); return 4;
     case 0x06: SetReg8(DstField(op), FetchByte()); return 7;
@@ -140,23 +140,23 @@ SMS_Z80_INLINE int Cpu<Bus>::Execute(uint8_t op) {
     case 0x08: ExchangeAF(); return 4;
     case 0x09: RegHL = Add16(RegHL, GetBC()); return 11;
     case 0x0A: RegA = ReadByte(GetBC()); return 7;
-    case 0x0B: SetBC(static_cast<uint16_t>(GetBC() - 1)); return 6;
+    case 0x0B: SetBC(Decrement16(GetBC())); return 6;
     case 0x0C: SetReg8(DstField(op), Inc8(GetReg8(DstField(op)))); return 4;
     case 0x0D: SetReg8(DstField(op), Dec8(GetReg8(DstField(op)))); return 4;
     case 0x0E: SetReg8(DstField(op), FetchByte()); return 7;
     case 0x0F: Rrca(); return 4;
     // ---- 0x10 ----
     case 0x10:  // DJNZ e
-      RegB = static_cast<uint8_t>(RegB - 1);
+      RegB = Decrement8(RegB);
       if (RegB != 0) {
         JumpRelative();
         return 13;
       }
-      RegPC = (RegPC + 1) & 0xFFFF;
+      RegPC = Increment16(RegPC);
       return 8;
     case 0x11: RegDE = FetchWord(); return 10;
     case 0x12: WriteByte(RegDE, RegA); return 7;
-    case 0x13: RegDE = static_cast<uint16_t>(RegDE + 1); return 6;
+    case 0x13: RegDE = Increment16(RegDE); return 6;
     case 0x14: SetReg8(DstField(op), Inc8(GetReg8(DstField(op)))); return 4;
     case 0x15: SetReg8(DstField(op), Dec8(GetReg8(DstField(op)))); return 4;
     case 0x16: SetReg8(DstField(op), FetchByte()); return 7;
@@ -164,7 +164,7 @@ SMS_Z80_INLINE int Cpu<Bus>::Execute(uint8_t op) {
     case 0x18: JumpRelative(); return 12;
     case 0x19: RegHL = Add16(RegHL, RegDE); return 11;
     case 0x1A: RegA = ReadByte(RegDE); return 7;
-    case 0x1B: RegDE = static_cast<uint16_t>(RegDE - 1); return 6;
+    case 0x1B: RegDE = Decrement16(RegDE); return 6;
     case 0x1C: SetReg8(DstField(op), Inc8(GetReg8(DstField(op)))); return 4;
     case 0x1D: SetReg8(DstField(op), Dec8(GetReg8(DstField(op)))); return 4;
     case 0x1E: SetReg8(DstField(op), FetchByte()); return 7;
@@ -173,7 +173,7 @@ SMS_Z80_INLINE int Cpu<Bus>::Execute(uint8_t op) {
     case 0x20: return JumpRelativeIf(Condition(DstField(op) - 4));
     case 0x21: RegHL = FetchWord(); return 10;
     case 0x22: WriteWord(FetchWord(), RegHL); return 16;
-    case 0x23: RegHL = static_cast<uint16_t>(RegHL + 1); return 6;
+    case 0x23: RegHL = Increment16(RegHL); return 6;
     case 0x24: SetReg8(DstField(op), Inc8(GetReg8(DstField(op)))); return 4;
     case 0x25: SetReg8(DstField(op), Dec8(GetReg8(DstField(op)))); return 4;
     case 0x26: SetReg8(DstField(op), FetchByte()); return 7;
@@ -181,7 +181,7 @@ SMS_Z80_INLINE int Cpu<Bus>::Execute(uint8_t op) {
     case 0x28: return JumpRelativeIf(Condition(DstField(op) - 4));
     case 0x29: RegHL = Add16(RegHL, RegHL); return 11;
     case 0x2A: RegHL = ReadWord(FetchWord()); return 16;
-    case 0x2B: RegHL = static_cast<uint16_t>(RegHL - 1); return 6;
+    case 0x2B: RegHL = Decrement16(RegHL); return 6;
     case 0x2C: SetReg8(DstField(op), Inc8(GetReg8(DstField(op)))); return 4;
     case 0x2D: SetReg8(DstField(op), Dec8(GetReg8(DstField(op)))); return 4;
     case 0x2E: SetReg8(DstField(op), FetchByte()); return 7;
@@ -190,7 +190,7 @@ SMS_Z80_INLINE int Cpu<Bus>::Execute(uint8_t op) {
     case 0x30: return JumpRelativeIf(Condition(DstField(op) - 4));
     case 0x31: RegSP = FetchWord(); return 10;
     case 0x32: WriteByte(FetchWord(), RegA); return 13;
-    case 0x33: RegSP = static_cast<uint16_t>(RegSP + 1); return 6;
+    case 0x33: RegSP = Increment16(RegSP); return 6;
     case 0x34: SetReg8(DstField(op), Inc8(GetReg8(DstField(op)))); return 11;
     case 0x35: SetReg8(DstField(op), Dec8(GetReg8(DstField(op)))); return 11;
     case 0x36: SetReg8(DstField(op), FetchByte()); return 10;
@@ -198,7 +198,7 @@ SMS_Z80_INLINE int Cpu<Bus>::Execute(uint8_t op) {
     case 0x38: return JumpRelativeIf(Condition(DstField(op) - 4));
     case 0x39: RegHL = Add16(RegHL, RegSP); return 11;
     case 0x3A: RegA = ReadByte(FetchWord()); return 13;
-    case 0x3B: RegSP = static_cast<uint16_t>(RegSP - 1); return 6;
+    case 0x3B: RegSP = Decrement16(RegSP); return 6;
     case 0x3C: SetReg8(DstField(op), Inc8(GetReg8(DstField(op)))); return 4;
     case 0x3D: SetReg8(DstField(op), Dec8(GetReg8(DstField(op)))); return 4;
     case 0x3E: SetReg8(DstField(op), FetchByte()); return 7;
