@@ -35,6 +35,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -105,8 +106,9 @@ class Cpu {
 
   // ---- Flags, pairs, halves, exchanges ---------------------------------------------------
   uint8_t PackFlags() const {
-    return static_cast<uint8_t>(FlagS << 7 | FlagZ << 6 | FlagY << 5 | FlagH << 4 | FlagX << 3 |
-                                FlagPV << 2 | FlagN << 1 | static_cast<int>(FlagC));
+    // The eight adjacent flag bytes are read as one word and gathered by a multiply.
+    const FlagBytes flags{FlagS, FlagZ, FlagY, FlagX, FlagPV, FlagH, FlagN, FlagC};
+    return kPackedFlags[GatherFlagBytes(std::bit_cast<uint64_t>(flags))];
   }
   void UnpackFlags(uint8_t f) {
     const FlagBytes& e = kUnpackedFlags[f];
