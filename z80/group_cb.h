@@ -139,6 +139,7 @@ template <class Bus>
 inline int Cpu<Bus>::ExecuteCB() {
   static constexpr auto kTable =
       HandlerTable<0x00, 256>([]<uint8_t code>() -> Handler { return &CbOperation<code>; });
+  static_assert(kTable[0x46] == &CbOperation<0x46> && kTable[0xFF] == &CbOperation<0xFF>);
   IncrementR();
   return kTable[FetchByte()](*this);
 }

@@ -33,6 +33,7 @@ SMS_Z80_INLINE int Cpu<Bus>::LoadRegRegBlock(uint8_t op) {
   // Entry 0x76 (HALT, dispatched apart) is never called.
   static constexpr auto kTable =
       HandlerTable<0x40, 64>([]<uint8_t code>() -> Handler { return &LoadRegReg<code>; });
+  static_assert(kTable[0x7E - 0x40] == &LoadRegReg<0x7E>);
   return kTable[op - 0x40](*this);
 }
 
@@ -49,6 +50,7 @@ template <class Bus>
 SMS_Z80_INLINE int Cpu<Bus>::AluRegBlock(uint8_t op) {
   static constexpr auto kTable =
       HandlerTable<0x80, 64>([]<uint8_t code>() -> Handler { return &AluReg<code>; });
+  static_assert(kTable[0xA9 - 0x80] == &AluReg<0xA9>);
   return kTable[op - 0x80](*this);
 }
 
