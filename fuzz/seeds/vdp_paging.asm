@@ -1,8 +1,9 @@
-; Seed cartridge for the fuzzer: it sets every VDP register that does something, fills VRAM
-; and colour RAM, keeps line and frame interrupts coming, and works all four paging registers
-; (cartridge RAM in slot 2 included), so that mutations start out deep in the VDP and the
-; paging code rather than having to discover the port numbers first. Four pages long, so the
-; paging registers have pages to choose from.
+; Seed cartridge for the fuzzer: it sets every VDP register that does something, fills
+; VRAM (the patterns of 64 tiles and the name table) and colour RAM, keeps line and frame
+; interrupts coming, and works all four paging registers (cartridge RAM in slot 2 included),
+; so that mutations start out deep in the VDP and the paging code rather than having to
+; discover the port numbers first. Four pages long, so the paging registers have pages to
+; choose from; everything up to the main loop runs within the fuzzers' first frame or two.
 VDPDATA  equ 0xBE
 VDPCTRL  equ 0xBF
 VCOUNTER equ 0x7E
@@ -34,18 +35,25 @@ start:   ld hl, regs             ; registers 0-10 from the table
          ld b, regs_end - regs
          ld c, VDPCTRL
          otir
-         xor a                   ; VRAM from 0: 16 KB of ROM bytes
+         xor a                   ; patterns of tiles 0-63 from ROM bytes
          out (VDPCTRL), a
          ld a, 0x40
          out (VDPCTRL), a
          ld hl, 0x0000
-         ld de, 0x4000
          ld c, VDPDATA
-fill:    outi
-         dec de
-         ld a, d
-         or e
-         jr nz, fill
+         ld d, 8
+         ld b, 0
+tiles:   otir
+         dec d
+         jr nz, tiles
+         xor a                   ; the name table at 0x3800, 7 x 256 bytes of ROM
+         out (VDPCTRL), a
+         ld a, 0x78
+         out (VDPCTRL), a
+         ld d, 7
+names:   otir
+         dec d
+         jr nz, names
          ld hl, sprites          ; sprite attribute table at 0x3F00
          xor a
          out (VDPCTRL), a
