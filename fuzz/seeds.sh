@@ -90,3 +90,4 @@ event_seed drop_missing_then_close 3 "0x3f 3 0x7f 4 0 6 0 7" "$carts/roms_testca
 event_seed trap_and_redrop 7 "0x02 2 0x04 5 0x08 1 0 0" "$carts/roms_trap.sms" "$carts/roms_busy.sms"
 event_seed demo_keys 3 "0x08 0 0x18 0 0x58 0 0x28 1" "$carts/demo_demo.sms" "$carts/seeds_vdp_paging.sms"
 event_seed paging_drop 3 "0 1 0 2 0 1 0 0" "$tiny" "$carts/seeds_vdp_paging.sms"
+event_seed sweeps_dropped 3 "0 1 0x3f 2 0 5 0 1" "$carts/sweep_ed.sms" "$carts/sweep_indexed_cb.sms"
