@@ -93,13 +93,16 @@ bool SdlPlatform::ShowWindow() {
   SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
   SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
 
+  // Created hidden: an accelerated renderer may replace the window with one of another
+  // visual, and the user (or a test looking for the caption) must only ever see the final one.
   window_ = SDL_CreateWindow(kApplicationTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                             kScreenWidth, kScreenHeight, SDL_WINDOW_SHOWN);
+                             kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN);
   if (!window_) return fail("window", SDL_GetError());
   SDL_StopTextInput();
   // No vsync: the run loop paces frames itself.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) return fail("renderer", SDL_GetError());
+  SDL_ShowWindow(window_);
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                kScreenWidth, kScreenHeight);
   if (!texture_) return fail("texture", SDL_GetError());

@@ -28,6 +28,6 @@ if(SMS_WITH_SDL)
   # until the process ends, which the leak check at exit would report; the headless tests
   # keep the leak check on for everything of ours.
   set_tests_properties(demo_window PROPERTIES LABELS "window;demo" TIMEOUT 180
-                                              SKIP_RETURN_CODE 77
+                                              SKIP_RETURN_CODE 77 RESOURCE_LOCK x_server
                                               ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()

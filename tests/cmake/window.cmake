@@ -23,7 +23,7 @@ start() {
   pid=$!
   id=""
   for _ in $(seq 1 100); do
-    id=$(xdotool search --name '^Sega Master System Emulator$' 2>/dev/null | head -n 1)
+    id=$(xdotool search --onlyvisible --name '^Sega Master System Emulator$' 2>/dev/null | head -n 1)
     [ -n "$id" ] && break
     sleep 0.1
   done
@@ -109,8 +109,9 @@ echo "palette box shown without a window, exit status 1"
                      sh ${CMAKE_CURRENT_BINARY_DIR}/window_test.sh $<TARGET_FILE:smsemu>)
     # No leak check here: libdbus, which SDL opens on X11, keeps buffers for the life of the
     # process. The headless runs of the same program in app_tests are leak-checked.
-    set_tests_properties(window PROPERTIES LABELS window TIMEOUT 60 ENVIRONMENT
-      "ASAN_OPTIONS=detect_leaks=0")
+    # One virtual X server at a time: xvfb-run -a can hand two servers the same number.
+    set_tests_properties(window PROPERTIES LABELS window TIMEOUT 180 RESOURCE_LOCK x_server
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   else()
     add_test(NAME window COMMAND ${CMAKE_COMMAND} -E echo
              "skipped: the window test needs xvfb-run, xdotool, xwininfo and import (Debian: xvfb, xdotool, x11-utils, imagemagick)")

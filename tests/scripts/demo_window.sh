@@ -109,7 +109,7 @@ press() { # key
 pid=$!
 id=""
 for _ in $(seq 1 100); do
-  id=$(xdotool search --name '^Sega Master System Emulator$' 2>/dev/null | head -n 1)
+  id=$(xdotool search --onlyvisible --name '^Sega Master System Emulator$' 2>/dev/null | head -n 1)
   [ -n "$id" ] && break
   sleep 0.1
 done
