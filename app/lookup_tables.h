@@ -13,7 +13,7 @@
 
 namespace sms {
 
-inline constexpr int kShiftRows = 601;  // i = 0..600
+inline constexpr int kShiftRows = 601;   // i = 0..600
 inline constexpr int kShiftCounts = 10;  // j = 1..10
 
 // 32-bit entries, as every table of the shell has them.
@@ -24,7 +24,7 @@ inline constexpr std::array<int32_t, 65536> kHighByteTable = [] {
 }();
 
 // Column by column: entry (i, j) sits at i + 601 * (j - 1); row 0 stays 0.
-inline constexpr std::array<int32_t, kShiftRows * kShiftCounts> kShiftRightTable = [] {
+inline constexpr std::array<int32_t, kShiftRows* kShiftCounts> kShiftRightTable = [] {
   std::array<int32_t, kShiftRows * kShiftCounts> t{};
   for (int i = 1; i < kShiftRows; ++i) {
     int32_t p = 2;
@@ -33,7 +33,7 @@ inline constexpr std::array<int32_t, kShiftRows * kShiftCounts> kShiftRightTable
   return t;
 }();
 
-inline constexpr std::array<int32_t, kShiftRows * kShiftCounts> kShiftLeftTable = [] {
+inline constexpr std::array<int32_t, kShiftRows* kShiftCounts> kShiftLeftTable = [] {
   std::array<int32_t, kShiftRows * kShiftCounts> t{};
   for (int i = 1; i < kShiftRows; ++i) {
     int32_t p = 2;
@@ -51,7 +51,9 @@ inline constexpr std::array<int32_t, 65> kBankOffset = [] {
 inline constexpr const auto& HighByteTable = kHighByteTable;
 inline constexpr const auto& BankOffset = kBankOffset;
 
-constexpr int32_t ShiftRightTable(int i, int j) { return kShiftRightTable[i + kShiftRows * (j - 1)]; }
+constexpr int32_t ShiftRightTable(int i, int j) {
+  return kShiftRightTable[i + kShiftRows * (j - 1)];
+}
 constexpr int32_t ShiftLeftTable(int i, int j) { return kShiftLeftTable[i + kShiftRows * (j - 1)]; }
 
 static_assert(HighByteTable[0xFF00] == 255 && HighByteTable[0x00FF] == 0);
