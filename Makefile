@@ -9,7 +9,7 @@ JOBS       ?= $(shell nproc)
 ROM        ?=
 
 # Debian packages the build, the tests and the tools need.
-PACKAGES := cmake make g++ clang libclang-rt-14-dev pkg-config libsdl2-dev libgtest-dev \
+PACKAGES := cmake make g++ clang clang-format libclang-rt-14-dev pkg-config libsdl2-dev libgtest-dev \
             libgmock-dev libbenchmark-dev libpng-dev pasmo xvfb xauth xdotool x11-utils \
             imagemagick valgrind
 
