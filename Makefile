@@ -1,7 +1,8 @@
 # make run  : installs what is missing, builds (Release, build/), starts the emulator.
 #             make run ROM=path/to/game.sms starts it with that cartridge.
 # make test : installs what is missing, builds the normal and the sanitizer builds and runs
-#             every test of both with ctest (the long exerciser run on the optimized build).
+#             every test of both with ctest (the long exerciser run on the optimized build),
+#             then a one-minute fuzz smoke run.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -15,7 +16,7 @@ PACKAGES := cmake make g++ clang clang-format libclang-rt-14-dev pkg-config libs
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build build-asan run test clean
+.PHONY: all deps build build-asan run test fuzz-smoke clean
 
 all: build
 
@@ -37,12 +38,19 @@ build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSMS_SANITIZE=ON -DSMS_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# Without ROM= it starts our demo cartridge, which the build assembles.
 run: build
-	./$(BUILD)/smsemu $(if $(ROM),"$(ROM)",$(if $(wildcard $(BUILD)/demo.sms),$(BUILD)/demo.sms,))
+	./$(BUILD)/smsemu "$(if $(ROM),$(ROM),$(BUILD)/demo.sms)"
 
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE long
+	$(MAKE) fuzz-smoke
+
+# About a minute of fuzzing the whole machine (clang, libFuzzer, sanitizers) from the seeds,
+# after replaying every kept crash input.
+fuzz-smoke: deps
+	bash fuzz/smoke.sh
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
