@@ -215,49 +215,40 @@ SMS_Z80_INLINE void Cpu<Bus>::Ccf() {
   FlagC = !FlagC;
 }
 
-// The accumulator rotates leave S, Z and P/V alone, unlike their CB forms.
+// The accumulator rotates leave S, Z and P/V alone, unlike their CB forms; Y and X copy the
+// new A, C takes the bit shifted out.
 template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::Rlca() {
-  const uint8_t a = RegA;
-  RegA = static_cast<uint8_t>(a << 1 | a >> 7);
+SMS_Z80_INLINE void Cpu<Bus>::RotateAccumulator(uint8_t result, bool carry) {
+  RegA = result;
   FlagY = RegA & 0x20;
   FlagH = false;
   FlagX = RegA & 0x08;
   FlagN = false;
-  FlagC = a & 0x80;
+  FlagC = carry;
+}
+
+template <class Bus>
+SMS_Z80_INLINE void Cpu<Bus>::Rlca() {
+  const uint8_t a = RegA;
+  RotateAccumulator(static_cast<uint8_t>(a << 1 | a >> 7), a & 0x80);
 }
 
 template <class Bus>
 SMS_Z80_INLINE void Cpu<Bus>::Rrca() {
   const uint8_t a = RegA;
-  RegA = static_cast<uint8_t>(a >> 1 | a << 7);
-  FlagY = RegA & 0x20;
-  FlagH = false;
-  FlagX = RegA & 0x08;
-  FlagN = false;
-  FlagC = a & 0x01;
+  RotateAccumulator(static_cast<uint8_t>(a >> 1 | a << 7), a & 0x01);
 }
 
 template <class Bus>
 SMS_Z80_INLINE void Cpu<Bus>::Rla() {
   const uint8_t a = RegA;
-  RegA = static_cast<uint8_t>(a << 1 | static_cast<int>(FlagC));
-  FlagY = RegA & 0x20;
-  FlagH = false;
-  FlagX = RegA & 0x08;
-  FlagN = false;
-  FlagC = a & 0x80;
+  RotateAccumulator(static_cast<uint8_t>(a << 1 | static_cast<int>(FlagC)), a & 0x80);
 }
 
 template <class Bus>
 SMS_Z80_INLINE void Cpu<Bus>::Rra() {
   const uint8_t a = RegA;
-  RegA = static_cast<uint8_t>(a >> 1 | FlagC << 7);
-  FlagY = RegA & 0x20;
-  FlagH = false;
-  FlagX = RegA & 0x08;
-  FlagN = false;
-  FlagC = a & 0x01;
+  RotateAccumulator(static_cast<uint8_t>(a >> 1 | FlagC << 7), a & 0x01);
 }
 
 // ---- Field helpers shared by the groups --------------------------------------------------

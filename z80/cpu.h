@@ -248,6 +248,7 @@ class Cpu {
   void Rrca();
   void Rla();
   void Rra();
+  void RotateAccumulator(uint8_t result, bool carry);
   // Rotates, shifts and bit operations of the CB group (group_cb.h).
   uint8_t Rlc8(uint8_t v);
   uint8_t Rrc8(uint8_t v);
@@ -442,6 +443,7 @@ class Cpu {
   int BlockCompare(int direction, bool repeat);
   int BlockInput(int direction, bool repeat);
   int BlockOutput(int direction, bool repeat);
+  int FinishBlockPortStep(bool repeat);
 
   // DD/FD helpers (group_indexed.h).
   SMS_Z80_INLINE uint16_t IndexedAddress();

@@ -93,17 +93,7 @@ inline int Cpu<Bus>::BlockInput(int direction, bool repeat) {
   WriteByte(RegHL, bus_.PortIn(RegC));
   RegB = Decrement8(RegB);
   RegHL = static_cast<uint16_t>(RegHL + direction);
-  FlagN = true;
-  if (!repeat) {
-    FlagZ = RegB == 0;
-    return 16;
-  }
-  FlagZ = true;
-  if (RegB != 0) {
-    RegPC -= 2;
-    return 21;
-  }
-  return 16;
+  return FinishBlockPortStep(repeat);
 }
 
 // OUTI/OUTD and their repeats: B counts down before the byte goes out.
@@ -112,6 +102,13 @@ inline int Cpu<Bus>::BlockOutput(int direction, bool repeat) {
   RegB = Decrement8(RegB);
   bus_.PortOut(RegC, ReadByte(RegHL));
   RegHL = static_cast<uint16_t>(RegHL + direction);
+  return FinishBlockPortStep(repeat);
+}
+
+// The common end of a port block step: N set; Z from B for the single forms, set on every
+// step of the repeating ones, which go back onto their ED byte while B is not 0.
+template <class Bus>
+inline int Cpu<Bus>::FinishBlockPortStep(bool repeat) {
   FlagN = true;
   if (!repeat) {
     FlagZ = RegB == 0;
