@@ -110,17 +110,7 @@ class Cpu {
     const FlagBytes flags{FlagS, FlagZ, FlagY, FlagX, FlagPV, FlagH, FlagN, FlagC};
     return kPackedFlags[GatherFlagBytes(std::bit_cast<uint64_t>(flags))];
   }
-  void UnpackFlags(uint8_t f) {
-    const FlagBytes& e = kUnpackedFlags[f];
-    FlagS = e.s;
-    FlagZ = e.z;
-    FlagY = e.y;
-    FlagX = e.x;
-    FlagPV = e.pv;
-    FlagH = e.h;
-    FlagN = e.n;
-    FlagC = e.c;
-  }
+  void UnpackFlags(uint8_t f) { LoadFlags(kUnpackedFlags[f]); }
   uint16_t GetAF() const { return static_cast<uint16_t>(RegA << 8 | PackFlags()); }
   void SetAF(uint16_t v) {
     RegA = static_cast<uint8_t>(v >> 8);
@@ -361,8 +351,9 @@ class Cpu {
   // Sets S, Z, Y, X and P/V from a result byte, H and N cleared: the rule of the logical
   // operations without H, the rotates and shifts, RLD and RRD.
   // C is cleared too; the callers that set it do so afterwards.
-  SMS_Z80_INLINE void SetSZYXP(uint8_t r) {
-    const FlagBytes& f = kResultFlags[r];
+  SMS_Z80_INLINE void SetSZYXP(uint8_t r) { LoadFlags(kResultFlags[r]); }
+  // All eight flags from one table entry.
+  SMS_Z80_INLINE void LoadFlags(const FlagBytes& f) {
     FlagS = f.s;
     FlagZ = f.z;
     FlagY = f.y;
