@@ -7,12 +7,18 @@ find_program(SMS_XVFB_RUN xvfb-run)
 find_program(SMS_XDOTOOL xdotool)
 find_program(SMS_XWININFO xwininfo)
 find_program(SMS_IMPORT import)
+find_program(SMS_XDPYINFO xdpyinfo)
 if(SMS_WITH_SDL)
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/window_test.sh [=[
 #!/bin/sh
 # window_test.sh SMSEMU, run under xvfb-run.
 set -u
 smsemu=$1
+# xvfb-run can hand over before a loaded machine's server takes connections: wait for it.
+for _ in $(seq 1 100); do
+  xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.1
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
@@ -103,7 +109,7 @@ pid=""
 echo "window ok: 256 x 192, black when idle, colours and keys right, closed cleanly;"
 echo "palette box shown without a window, exit status 1"
 ]=])
-  if(SMS_XVFB_RUN AND SMS_XDOTOOL AND SMS_XWININFO AND SMS_IMPORT)
+  if(SMS_XVFB_RUN AND SMS_XDOTOOL AND SMS_XWININFO AND SMS_IMPORT AND SMS_XDPYINFO)
     add_test(NAME window
              COMMAND ${SMS_XVFB_RUN} -a -s "-screen 0 800x600x24"
                      sh ${CMAKE_CURRENT_BINARY_DIR}/window_test.sh $<TARGET_FILE:smsemu>)

@@ -23,9 +23,9 @@ if [ "${1:-}" != --inside ]; then
     echo "SKIPPED: xvfb-run is not installed (Debian package xvfb)"
     exit 77
   fi
-  for tool in xdotool import convert compare; do
+  for tool in xdotool xdpyinfo import convert compare; do
     if ! command -v "$tool" >/dev/null; then
-      echo "SKIPPED: $tool is not installed (Debian packages xdotool, imagemagick)"
+      echo "SKIPPED: $tool is not installed (Debian packages xdotool, x11-utils, imagemagick)"
       exit 77
     fi
   done
@@ -34,6 +34,11 @@ if [ "${1:-}" != --inside ]; then
 fi
 
 smsemu=$2 rom=$3 out_dir=$4
+# xvfb-run can hand over before a loaded machine's server takes connections: wait for it.
+for _ in $(seq 1 100); do
+  xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.1
+done
 mkdir -p "$out_dir"
 pid=""
 # Whatever happens, the emulator started here does not outlive the test: asked to close
