@@ -23,11 +23,8 @@ bool Form1::StartCartridge(const std::string& path) {
   return true;
 }
 
-void Form1::MachineTimer() {
-  if (inRunMachine_ || machine_.Running()) return;
-  inRunMachine_ = true;
-  machine_.RunMachine();
-  inRunMachine_ = false;
-}
+// The machine itself refuses a second loop, so a tick that arrives while one runs returns
+// here at once.
+void Form1::MachineTimer() { machine_.RunMachine(); }
 
 }  // namespace sms

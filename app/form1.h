@@ -53,7 +53,6 @@ class Form1 final : public WindowEvents {
  private:
   Platform& platform_;
   Machine& machine_;
-  bool inRunMachine_ = false;
 };
 
 }  // namespace sms
