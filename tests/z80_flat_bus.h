@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -165,5 +166,20 @@ class Z80Test : public ::testing::Test {
   FlatBus& bus = rig_->bus;
   TestCpu& cpu = rig_->cpu;
 };
+
+// Opcode lists as the cycle tables write them: "00 04 40-45" -> {0x00, 0x04, 0x40, ..., 0x45}.
+inline std::vector<int> Opcodes(const std::string& list) {
+  std::vector<int> out;
+  std::istringstream in(list);
+  std::string item;
+  while (in >> item) {
+    const size_t dash = item.find('-');
+    const int first = std::stoi(item.substr(0, dash), nullptr, 16);
+    const int last =
+        dash == std::string::npos ? first : std::stoi(item.substr(dash + 1), nullptr, 16);
+    for (int op = first; op <= last; ++op) out.push_back(op);
+  }
+  return out;
+}
 
 }  // namespace sms::test

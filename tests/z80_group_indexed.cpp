@@ -12,20 +12,6 @@
 namespace sms::test {
 namespace {
 
-std::vector<int> Opcodes(const std::string& list) {
-  std::vector<int> out;
-  std::istringstream in(list);
-  std::string item;
-  while (in >> item) {
-    const size_t dash = item.find('-');
-    const int first = std::stoi(item.substr(0, dash), nullptr, 16);
-    const int last =
-        dash == std::string::npos ? first : std::stoi(item.substr(dash + 1), nullptr, 16);
-    for (int op = first; op <= last; ++op) out.push_back(op);
-  }
-  return out;
-}
-
 // The index table: cycles of the implemented second bytes.
 std::map<int, int> IndexedCycles() {
   const std::vector<std::pair<int, std::string>> lists = {

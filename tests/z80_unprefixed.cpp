@@ -12,21 +12,6 @@
 namespace sms::test {
 namespace {
 
-// "00 04 40-45" -> {0x00, 0x04, 0x40, ..., 0x45}
-std::vector<int> Opcodes(const std::string& list) {
-  std::vector<int> out;
-  std::istringstream in(list);
-  std::string item;
-  while (in >> item) {
-    const size_t dash = item.find('-');
-    const int first = std::stoi(item.substr(0, dash), nullptr, 16);
-    const int last =
-        dash == std::string::npos ? first : std::stoi(item.substr(dash + 1), nullptr, 16);
-    for (int op = first; op <= last; ++op) out.push_back(op);
-  }
-  return out;
-}
-
 // The cycle summary of the unprefixed opcodes: {taken, not taken} (equal when unconditional).
 std::map<int, std::pair<int, int>> SummaryTable() {
   const std::vector<std::pair<int, std::string>> fixed = {

@@ -20,10 +20,11 @@
 
 namespace sms {
 
+// ADD and ADC share one body with the carry coming in as 0 or 1; SUB and SBC likewise.
 template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::Add8(uint8_t v) {
+SMS_Z80_INLINE void Cpu<Bus>::AddWithCarry8(uint8_t v, int carry) {
   const int a = RegA;
-  const int t = a + v;
+  const int t = a + v + carry;
   const uint8_t r = static_cast<uint8_t>(t);
   SetSZYX(r);
   FlagH = (a ^ v ^ t) & 0x10;
@@ -31,45 +32,39 @@ SMS_Z80_INLINE void Cpu<Bus>::Add8(uint8_t v) {
   FlagN = false;
   FlagC = t & 0x100;
   RegA = r;
+}
+
+template <class Bus>
+SMS_Z80_INLINE void Cpu<Bus>::SubtractWithBorrow8(uint8_t v, int borrow) {
+  const int a = RegA;
+  const int t = a - v - borrow;
+  const uint8_t r = static_cast<uint8_t>(t);
+  SetSZYX(r);
+  FlagH = (a ^ v ^ t) & 0x10;
+  FlagPV = (a ^ v) & (a ^ r) & 0x80;
+  FlagN = true;
+  FlagC = t & 0x100;
+  RegA = r;
+}
+
+template <class Bus>
+SMS_Z80_INLINE void Cpu<Bus>::Add8(uint8_t v) {
+  AddWithCarry8(v, 0);
 }
 
 template <class Bus>
 SMS_Z80_INLINE void Cpu<Bus>::Adc8(uint8_t v) {
-  const int a = RegA;
-  const int t = a + v + FlagC;
-  const uint8_t r = static_cast<uint8_t>(t);
-  SetSZYX(r);
-  FlagH = (a ^ v ^ t) & 0x10;
-  FlagPV = (a ^ r) & (v ^ r) & 0x80;
-  FlagN = false;
-  FlagC = t & 0x100;
-  RegA = r;
+  AddWithCarry8(v, FlagC);
 }
 
 template <class Bus>
 SMS_Z80_INLINE void Cpu<Bus>::Sub8(uint8_t v) {
-  const int a = RegA;
-  const int t = a - v;
-  const uint8_t r = static_cast<uint8_t>(t);
-  SetSZYX(r);
-  FlagH = (a ^ v ^ t) & 0x10;
-  FlagPV = (a ^ v) & (a ^ r) & 0x80;
-  FlagN = true;
-  FlagC = t & 0x100;
-  RegA = r;
+  SubtractWithBorrow8(v, 0);
 }
 
 template <class Bus>
 SMS_Z80_INLINE void Cpu<Bus>::Sbc8(uint8_t v) {
-  const int a = RegA;
-  const int t = a - v - FlagC;
-  const uint8_t r = static_cast<uint8_t>(t);
-  SetSZYX(r);
-  FlagH = (a ^ v ^ t) & 0x10;
-  FlagPV = (a ^ v) & (a ^ r) & 0x80;
-  FlagN = true;
-  FlagC = t & 0x100;
-  RegA = r;
+  SubtractWithBorrow8(v, FlagC);
 }
 
 // CP is a subtraction that keeps A and copies bits 5 and 3 of the operand, not the result.

@@ -217,6 +217,8 @@ class Cpu {
   void Adc8(uint8_t v);
   void Sub8(uint8_t v);
   void Sbc8(uint8_t v);
+  void AddWithCarry8(uint8_t v, int carry);
+  void SubtractWithBorrow8(uint8_t v, int borrow);
   void And8(uint8_t v);
   void Xor8(uint8_t v);
   void Or8(uint8_t v);
