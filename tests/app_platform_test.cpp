@@ -11,38 +11,24 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
+#include "tests/app_temp_folder.h"
 
 namespace sms {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "sms-platform-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string File(const std::string& name, size_t size) const {
-    std::string path = path_ + "/" + name;
-    std::ofstream out(path, std::ios::binary);
-    for (size_t i = 0; i < size; ++i) out.put(static_cast<char>(i * 7));
-    return path;
-  }
-  std::string Path(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+// A file of `size` bytes of a simple pattern in `folder`.
+std::string PatternFile(const TempFolder& folder, const std::string& name, size_t size) {
+  std::vector<uint8_t> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  return folder.Write(name, bytes);
+}
 
 TEST(FileServices, ReadsOrdinaryFilesAndRefusesEverythingElse) {
-  TempFolder folder;
-  const std::string small = folder.File("small.bin", 300);
-  const std::string empty = folder.File("empty.bin", 0);
+  TempFolder folder("sms-platform");
+  const std::string small = PatternFile(folder, "small.bin", 300);
+  const std::string empty = PatternFile(folder, "empty.bin", 0);
   fs::create_directory(folder.Path("a folder"));
   ASSERT_EQ(mkfifo(folder.Path("fifo").c_str(), 0600), 0);
   HeadlessPlatform platform({});
@@ -87,9 +73,9 @@ TEST(FileServices, ReadsOrdinaryFilesAndRefusesEverythingElse) {
 }
 
 TEST(FileServices, PrefixReadTakesTheStartOfAFileOfAnyLength) {
-  TempFolder folder;
-  const std::string big = folder.File("big.bin", 100000);
-  const std::string small = folder.File("small.bin", 100);
+  TempFolder folder("sms-platform");
+  const std::string big = PatternFile(folder, "big.bin", 100000);
+  const std::string small = PatternFile(folder, "small.bin", 100);
   HeadlessPlatform platform({});
   FileData head = platform.ReadFilePrefix(big, 192);
   ASSERT_TRUE(head.ok()) << head.error;

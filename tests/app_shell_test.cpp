@@ -16,35 +16,12 @@
 
 #include "app/shell.h"
 #include "platform/headless/headless_platform.h"
+#include "tests/app_temp_folder.h"
 
 namespace sms {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "sms-shell-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::permissions(path_ + "/sms.pal", fs::perms::owner_all, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    const std::string file = path_ + "/" + name;
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return file;
-  }
-
- private:
-  std::string path_;
-};
 
 // Bytes 1, 2, 3, ... so that each colour's three bytes are told apart.
 std::vector<uint8_t> Counting(size_t size) {
@@ -112,7 +89,7 @@ class FolderPlatform : public Platform {
 
 TEST(LoadPalette, ReadsTheFileBesideTheProgram) {
   for (size_t size : {0u, 100u, 192u, 300u}) {
-    TempFolder folder;
+    TempFolder folder("sms-shell");
     folder.Write("sms.pal", Counting(size));
     FolderPlatform platform(folder.path());
     PaletteTable palette{};
@@ -136,7 +113,7 @@ TEST(LoadPalette, MissingOrUnreadableFileShowsAnErrorBox) {
       {Kind::kReadFails, "/sms.pal' cannot be read: Input/output error"},
   };
   for (const Case& c : cases) {
-    TempFolder folder;
+    TempFolder folder("sms-shell");
     if (c.kind == Kind::kFolder) fs::create_directory(folder.path() + "/sms.pal");
     if (c.kind == Kind::kNoPermission) {
       // Root reads whatever the permissions say; the kReadFails row stands in for it.
@@ -224,7 +201,7 @@ class ProgramTest : public ::testing::Test {
     return outcome;
   }
 
-  TempFolder folder_;
+  TempFolder folder_{"sms-shell"};
 };
 
 TEST_F(ProgramTest, MissingPaletteEndsBeforeAnyWindow) {
