@@ -24,16 +24,25 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
 
 # Starts the program (arguments: its command line) and sets pid and id (the window).
+# On a loaded machine the virtual server has refused a first client right after another test's
+# server went away; a program that ends at once without a window is started again, twice.
 start() {
-  "$smsemu" "$@" &
-  pid=$!
-  id=""
-  for _ in $(seq 1 100); do
-    id=$(xdotool search --onlyvisible --name '^Sega Master System Emulator$' 2>/dev/null | head -n 1)
-    [ -n "$id" ] && break
-    sleep 0.1
+  for _ in 1 2 3; do
+    "$smsemu" "$@" &
+    pid=$!
+    id=""
+    for _ in $(seq 1 100); do
+      id=$(xdotool search --onlyvisible --name '^Sega Master System Emulator$' 2>/dev/null | head -n 1)
+      [ -n "$id" ] && return 0
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    sleep 1
   done
-  [ -n "$id" ] || fail "no window captioned 'Sega Master System Emulator' appeared"
+  pid=""
+  fail "no window captioned 'Sega Master System Emulator' appeared"
 }
 # Asks the program to close and checks that it ends cleanly.
 close() {

@@ -110,13 +110,21 @@ press() { # key
 "$smsemu" --headless --frames 60 --hold 10-12:z --screenshot "$out_dir/window_ref_z.png" \
   "$rom" >/dev/null || fail "headless reference run with Z failed"
 
-"$smsemu" "$rom" &
-pid=$!
-id=""
-for _ in $(seq 1 100); do
-  id=$(xdotool search --onlyvisible --name '^Sega Master System Emulator$' 2>/dev/null | head -n 1)
+# On a loaded machine the virtual server has refused a first client right after another test's
+# server went away; a program that ends at once without a window is started again, twice.
+for _ in 1 2 3; do
+  "$smsemu" "$rom" &
+  pid=$!
+  id=""
+  for _ in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --name '^Sega Master System Emulator$' 2>/dev/null | head -n 1)
+    [ -n "$id" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
   [ -n "$id" ] && break
-  sleep 0.1
+  stop_emulator
+  sleep 1
 done
 [ -n "$id" ] || fail "no window captioned 'Sega Master System Emulator' appeared"
 # No window manager runs on the virtual server: give the window the keyboard directly.
