@@ -185,15 +185,15 @@ template <class Bus>
 inline void Cpu<Bus>::ExecuteIndexedCB(uint8_t op, uint16_t address) {
   const int reg = SrcField(op);
   const uint8_t mask = static_cast<uint8_t>(1 << DstField(op));
+  // Register first, then memory: the order the copy forms write in.
+  const auto store = [&](uint8_t r) {
+    if (reg != kMemoryOperand) SetReg8(reg, r);
+    WriteByte(address, r);
+  };
   switch (op) {
     // ---- 0x00-0x3F: rotates and shifts, copied into register `reg` unless it is 6 ----
     case 0x00 ... 0x37:
-    case 0x3E ... 0x3F: {
-      const uint8_t r = RotateShift(DstField(op), ReadByte(address));
-      if (reg != kMemoryOperand) SetReg8(reg, r);
-      WriteByte(address, r);
-      return;
-    }
+    case 0x3E ... 0x3F: store(RotateShift(DstField(op), ReadByte(address))); return;
     case 0x38 ... 0x3D:
       break;  // SRL with a copy into B..L: reported
     // ---- 0x40-0x7F: BIT n, whatever the register code ----
@@ -206,19 +206,11 @@ inline void Cpu<Bus>::ExecuteIndexedCB(uint8_t op, uint16_t address) {
     case 0xA6:
     case 0xAE:
     case 0xB6:
-    case 0xBE: WriteByte(address, ResetBit(mask, ReadByte(address))); return;
-    case 0xAC: {  // RES 5 with a copy into H
-      const uint8_t r = ResetBit(mask, ReadByte(address));
-      SetH(r);
-      WriteByte(address, r);
+    case 0xBE:
+    case 0xAC:  // RES 5 with a copy into H
+    case 0xAF:  // RES 5 with a copy into A
+      store(ResetBit(mask, ReadByte(address)));
       return;
-    }
-    case 0xAF: {  // RES 5 with a copy into A
-      const uint8_t r = ResetBit(mask, ReadByte(address));
-      RegA = r;
-      WriteByte(address, r);
-      return;
-    }
     // ---- 0xC0-0xFF: SET n ----
     case 0xC6:
     case 0xCE:
@@ -227,13 +219,10 @@ inline void Cpu<Bus>::ExecuteIndexedCB(uint8_t op, uint16_t address) {
     case 0xE6:
     case 0xEE:
     case 0xF6:
-    case 0xFE: WriteByte(address, SetBit(mask, ReadByte(address))); return;
-    case 0xFF: {  // SET 7 with a copy into A
-      const uint8_t r = SetBit(mask, ReadByte(address));
-      RegA = r;
-      WriteByte(address, r);
+    case 0xFE:
+    case 0xFF:  // SET 7 with a copy into A
+      store(SetBit(mask, ReadByte(address)));
       return;
-    }
     default: break;
   }
   ReportInvalidIndexedCB(op, address);
