@@ -13,6 +13,10 @@ bool Machine::LoadCartridge(const std::string& path) {
   return sms::LoadCartridge(platform_, memory_, path);
 }
 
-void Machine::RunMachine() { RunFrameLoop(cpu_, vdp_, platform_, loop_, debugTrap_); }
+void Machine::RunMachine() {
+  RunFrameLoop(cpu_, vdp_, platform_, loop_, debugTrap_, [this] {
+    if (cpu_.RegPC == kDebugTrapAddress) bus_.DebugTrap();
+  });
+}
 
 }  // namespace sms

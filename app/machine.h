@@ -61,6 +61,8 @@ class Machine {
   const LoopState& loop() const { return loop_; }
 
  private:
+  static constexpr uint32_t kDebugTrapAddress = 0x0522;
+
   Platform& platform_;
   Memory memory_;
   Vdp vdp_;

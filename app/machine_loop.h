@@ -68,9 +68,12 @@ bool EndFrame(VdpT& vdp, Platform& platform, LoopState& loop) {
 
 // Runs until the platform is asked to end the program. A call while the loop already runs
 // (from a handler nested in it) returns at once: there is only ever one loop.
-template <class CpuT, class VdpT>
-void RunFrameLoop(CpuT& cpu, VdpT& vdp, Platform& platform, LoopState& loop,
-                  const bool& trapArmed) {
+// While the trap is armed the loop steps one instruction at a time and calls trap() at the
+// top of every iteration, before interrupt acceptance; unarmed, the CPU's own RunLine runs
+// the line without any test for it.
+template <class CpuT, class VdpT, class Trap>
+void RunFrameLoop(CpuT& cpu, VdpT& vdp, Platform& platform, LoopState& loop, const bool& trapArmed,
+                  Trap&& trap) {
   if (loop.Running) return;
   loop.Running = true;
 
@@ -79,7 +82,8 @@ void RunFrameLoop(CpuT& cpu, VdpT& vdp, Platform& platform, LoopState& loop,
   loop.CycleCounter = cycles;
   loop.CurrentLine = 0;
 
-  cpu.IterationTop(cycles, trapArmed);
+  if (trapArmed) trap();
+  cpu.IterationTop(cycles);
   for (;;) {
     if (cycles >= 0) {
       // What went over 0 carries into the next line.
@@ -94,7 +98,17 @@ void RunFrameLoop(CpuT& cpu, VdpT& vdp, Platform& platform, LoopState& loop,
         break;
       }
     }
-    cpu.RunLine(cycles, trapArmed);
+    if (!trapArmed) {
+      cpu.RunLine(cycles);
+      continue;
+    }
+    cycles += cpu.Step();
+    for (;;) {
+      if (trapArmed) trap();
+      cpu.IterationTop(cycles);
+      if (cycles >= 0) break;
+      cycles += cpu.Step();
+    }
   }
 
   // The cycles already run into the line after the last one closed.

@@ -74,7 +74,7 @@ void BM_CpuAlone(benchmark::State& state) {
     int32_t counter = -228;
     for (int line = 0; line < kFramesPerRun * 313; ++line) {
       const int32_t before = counter;
-      cpu.RunLine(counter, false);
+      cpu.RunLine(counter);
       cycles += static_cast<uint64_t>(counter - before);
       counter -= 228;
     }

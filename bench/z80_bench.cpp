@@ -58,7 +58,7 @@ void UnprefixedMix(benchmark::State& state) {
     int32_t counter = 0;
     for (int line = 0; line < 1000; ++line) {
       counter -= 228;
-      cpu.RunLine(counter, false);
+      cpu.RunLine(counter);
       cycles += 228;
     }
     benchmark::DoNotOptimize(cpu.RegA);

@@ -23,24 +23,25 @@ using machine_test::FakePlatform;
 struct ScriptedCpu {
   std::vector<int> costs{4};
   size_t next = 0;
-  uint64_t executed = 0;        // cycles of every instruction run
-  std::vector<bool> trapFlags;  // trapArmed as each iteration top saw it
-  int interruptCost = 0;        // added at every iteration top (an accepted interrupt)
-  std::function<void()> onTop;
+  uint64_t executed = 0;  // cycles of every instruction run
+  int interruptCost = 0;  // added at every iteration top (an accepted interrupt)
+  uint64_t tops = 0;
 
-  void IterationTop(int32_t& cycles, bool trapArmed) {
-    trapFlags.push_back(trapArmed);
+  int Step() {
+    const int cost = costs[next < costs.size() ? next : costs.size() - 1];
+    ++next;
+    executed += static_cast<uint64_t>(cost);
+    return cost;
+  }
+  void IterationTop(int32_t& cycles) {
+    ++tops;
     cycles += interruptCost;
     executed += static_cast<uint64_t>(interruptCost);
-    if (onTop) onTop();
   }
-  void RunLine(int32_t& cycles, bool trapArmed) {
+  void RunLine(int32_t& cycles) {
     do {
-      const int cost = costs[next < costs.size() ? next : costs.size() - 1];
-      ++next;
-      cycles += cost;
-      executed += static_cast<uint64_t>(cost);
-      IterationTop(cycles, trapArmed);
+      cycles += Step();
+      IterationTop(cycles);
     } while (cycles < 0);
   }
 };
@@ -69,6 +70,7 @@ struct LoopFixture {
   RecordingVdp vdp;
   LoopState loop;
   bool trapArmed = false;
+  std::vector<uint64_t> trapsAtTop;  // the iteration top each trap call came before
 
   LoopFixture() {
     vdp.loop = &loop;
@@ -76,7 +78,7 @@ struct LoopFixture {
   }
   void Run(uint64_t frames) {
     platform.frameLimit = frames;
-    RunFrameLoop(cpu, vdp, platform, loop, trapArmed);
+    RunFrameLoop(cpu, vdp, platform, loop, trapArmed, [this] { trapsAtTop.push_back(cpu.tops); });
   }
 };
 
@@ -216,7 +218,7 @@ TEST(RunLoop, EndRequestedDuringMessagesStopsBeforePresenting) {
   f.platform.onMessages = [&] {
     if (f.loop.Frames == 2) f.platform.EndProgram();
   };
-  RunFrameLoop(f.cpu, f.vdp, f.platform, f.loop, f.trapArmed);
+  RunFrameLoop(f.cpu, f.vdp, f.platform, f.loop, f.trapArmed, [] {});
   EXPECT_EQ(f.platform.presents, 1u);
   EXPECT_EQ(f.loop.Frames, 2u);
   EXPECT_FALSE(f.loop.Running);
@@ -230,7 +232,7 @@ TEST(RunLoop, ThereIsOnlyEverOneLoop) {
     // A handler (a timer tick, a drop) trying to start the loop again.
     const uint64_t frames = f.loop.Frames;
     const size_t lines = f.vdp.scanlines.size();
-    RunFrameLoop(f.cpu, f.vdp, f.platform, f.loop, f.trapArmed);
+    RunFrameLoop(f.cpu, f.vdp, f.platform, f.loop, f.trapArmed, [] {});
     ++nestedCalls;
     EXPECT_TRUE(f.loop.Running);
     EXPECT_EQ(f.loop.Frames, frames);
@@ -261,11 +263,17 @@ TEST(RunLoop, CounterCarriesAcrossTheFrameEnd) {
 TEST(RunLoop, TrapFlagIsReadAfreshAtEveryIteration) {
   LoopFixture f;
   f.platform.inputPending = true;
-  f.platform.onMessages = [&] { f.trapArmed = true; };  // armed from a handler
+  uint64_t topsWhenArmed = 0;
+  f.platform.onMessages = [&] {  // armed from a handler at the first frame end
+    if (f.trapArmed) return;
+    f.trapArmed = true;
+    topsWhenArmed = f.cpu.tops;
+  };
   f.Run(2);
-  ASSERT_FALSE(f.cpu.trapFlags.empty());
-  EXPECT_FALSE(f.cpu.trapFlags.front());
-  EXPECT_TRUE(f.cpu.trapFlags.back());
+  ASSERT_FALSE(f.trapsAtTop.empty());
+  // No trap call in the first frame; from the handler on, one before every iteration top.
+  EXPECT_EQ(f.trapsAtTop.front(), topsWhenArmed);
+  EXPECT_EQ(f.trapsAtTop.size(), f.cpu.tops - topsWhenArmed);
 }
 
 }  // namespace

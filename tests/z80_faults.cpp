@@ -26,7 +26,7 @@ TEST_F(Z80Test, RunningOffTheEndStaysBoundedAndKeepsTheLow16Bits) {
   cpu.RegPC = 0xFFF0;  // RAM is all NOPs
   constexpr int kSteps = 3 * 65536 + 1234;
   int32_t counter = -4 * kSteps;
-  cpu.RunLine(counter, false);
+  cpu.RunLine(counter);
   EXPECT_EQ(counter, 0);
   EXPECT_GE(cpu.RegPC, 0x10000u);
   EXPECT_LT(cpu.RegPC, 0x20000u);
@@ -38,7 +38,7 @@ TEST_F(Z80Test, RunningOffTheEndStaysBoundedAndKeepsTheLow16Bits) {
   cpu.Iff1 = true;
   cpu.InterruptMode = 1;
   bus.irq = true;
-  cpu.IterationTop(counter, false);
+  cpu.IterationTop(counter);
   bus.irq = false;
   EXPECT_EQ(cpu.RegPC, 0x0038u);
   EXPECT_EQ(bus.ram[0xDFEE] | bus.ram[0xDFEF] << 8, (0xFFF0 + kSteps) & 0xFFFF);

@@ -38,7 +38,6 @@ struct FlatBus {
   std::vector<std::pair<uint32_t, uint8_t>> memoryWrites;
   std::vector<std::string> reports;
   bool irq = false;
-  int debugTraps = 0;
   uint32_t highestRead = 0;  // the largest address ever read, to bound runaway programs
 
   uint8_t ReadByte(uint32_t address) {
@@ -56,7 +55,6 @@ struct FlatBus {
   void PortOut(uint8_t port, uint8_t value) { portWrites.emplace_back(port, value); }
   bool IrqLine() { return irq; }
   void Report(const std::string& text) { reports.push_back(text); }
-  void DebugTrap() { ++debugTraps; }
 };
 
 using TestCpu = Cpu<FlatBus>;

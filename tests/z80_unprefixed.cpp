@@ -1,5 +1,5 @@
 // Unprefixed instructions: cycle counts of all of them, rows per family, HALT, and the run
-// loop's steps around an instruction (debug trap, interrupt acceptance, RunLine, RunUntil).
+// loop's steps around an instruction (interrupt acceptance, RunLine, RunUntil).
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -297,7 +297,7 @@ TEST(Z80Interrupts, AcceptanceByModeAndState) {
     rig.cpu.RegSP = c.sp;
     rig.bus.irq = true;
     int32_t counter = -100;
-    rig.cpu.IterationTop(counter, false);
+    rig.cpu.IterationTop(counter);
     EXPECT_EQ(rig.cpu.RegPC, c.pcOut) << c.name;
     EXPECT_EQ(rig.cpu.RegSP, c.spOut) << c.name;
     EXPECT_EQ(counter, -100 + c.cyclesAdded) << c.name;
@@ -317,7 +317,7 @@ TEST_F(Z80Test, InterruptPushWrapsTheStackLowByteFirst) {
   cpu.InterruptMode = 1;
   bus.irq = true;
   int32_t counter = 0;
-  cpu.IterationTop(counter, false);
+  cpu.IterationTop(counter);
   EXPECT_EQ(cpu.RegSP, 0xFFFF);
   EXPECT_EQ(bus.memoryWrites,
             (std::vector<std::pair<uint32_t, uint8_t>>{{0xFFFF, 0x34}, {0x0000, 0x12}}));
@@ -328,10 +328,10 @@ TEST_F(Z80Test, EiTakesEffectBeforeTheNextInstruction) {
   cpu.InterruptMode = 1;
   bus.irq = true;
   int32_t counter = -228;
-  cpu.IterationTop(counter, false);  // interrupts are still disabled here
+  cpu.IterationTop(counter);  // interrupts are still disabled here
   EXPECT_EQ(cpu.RegPC, kOrigin);
   counter += Step();
-  cpu.IterationTop(counter, false);
+  cpu.IterationTop(counter);
   EXPECT_EQ(cpu.RegPC, 0x0038u);
   EXPECT_EQ(bus.ram[0xDFEE] | bus.ram[0xDFEF] << 8, kOrigin + 1);
   EXPECT_EQ(counter, -228 + 4 + 13);
@@ -345,41 +345,21 @@ TEST_F(Z80Test, DiThenHaltStillEndsOnARequestWithoutACall) {
   EXPECT_EQ(cpu.RegPC, kOrigin + 1);
   bus.irq = true;
   int32_t counter = 0;
-  cpu.IterationTop(counter, false);
+  cpu.IterationTop(counter);
   EXPECT_EQ(cpu.RegPC, kOrigin + 2);
   EXPECT_EQ(cpu.RegSP, 0xDFF0);
   EXPECT_EQ(counter, 0);
 }
 
-TEST_F(Z80Test, DebugTrapFiresOnlyWhenArmedAndAtItsAddress) {
-  int32_t counter = 0;
-  cpu.RegPC = 0x0522;
-  cpu.IterationTop(counter, false);
-  EXPECT_EQ(bus.debugTraps, 0);
-  cpu.IterationTop(counter, true);
-  EXPECT_EQ(bus.debugTraps, 1);
-  cpu.RegPC = 0x0523;
-  cpu.IterationTop(counter, true);
-  EXPECT_EQ(bus.debugTraps, 1);
-  // Also when the same iteration then takes an interrupt instead of the instruction there.
-  cpu.RegPC = 0x0522;
-  cpu.Iff1 = true;
-  cpu.InterruptMode = 1;
-  bus.irq = true;
-  cpu.IterationTop(counter, true);
-  EXPECT_EQ(bus.debugTraps, 2);
-  EXPECT_EQ(cpu.RegPC, 0x0038u);
-}
-
 TEST_F(Z80Test, RunLineStopsOnceTheCounterReachesZeroAndCarriesTheExcess) {
   Load(std::vector<uint8_t>(16, 0x00));  // NOPs
   int32_t counter = -10;                 // -6, -2, +2
-  cpu.RunLine(counter, false);
+  cpu.RunLine(counter);
   EXPECT_EQ(counter, 2);
   EXPECT_EQ(cpu.RegPC, kOrigin + 3);
   // Always at least one instruction, even with the counter already at zero.
   counter = 0;
-  cpu.RunLine(counter, false);
+  cpu.RunLine(counter);
   EXPECT_EQ(counter, 4);
   EXPECT_EQ(cpu.RegPC, kOrigin + 4);
 }
@@ -389,7 +369,7 @@ TEST_F(Z80Test, RunLineRunsTheIterationTopAfterTheLastInstruction) {
   cpu.InterruptMode = 1;
   bus.irq = true;
   int32_t counter = -1;  // the EI alone closes the line
-  cpu.RunLine(counter, false);
+  cpu.RunLine(counter);
   EXPECT_EQ(cpu.RegPC, 0x0038u);
   EXPECT_EQ(counter, -1 + 4 + 13);
 }

@@ -43,7 +43,6 @@ struct CpmBus {
   void PortOut(uint8_t, uint8_t) {}
   bool IrqLine() { return false; }
   void Report(const std::string& text) { reports.push_back(text); }
-  void DebugTrap() {}
 };
 
 struct CpmResult {

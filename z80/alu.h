@@ -21,8 +21,8 @@
 namespace sms {
 
 // ADD and ADC share one body with the carry coming in as 0 or 1; SUB and SBC likewise.
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::AddWithCarry8(uint8_t v, int carry) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::AddWithCarry8(uint8_t v, int carry) {
   const int a = RegA;
   const int t = a + v + carry;
   const uint8_t r = static_cast<uint8_t>(t);
@@ -34,8 +34,8 @@ SMS_Z80_INLINE void Cpu<Bus>::AddWithCarry8(uint8_t v, int carry) {
   RegA = r;
 }
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::SubtractWithBorrow8(uint8_t v, int borrow) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::SubtractWithBorrow8(uint8_t v, int borrow) {
   const int a = RegA;
   const int t = a - v - borrow;
   const uint8_t r = static_cast<uint8_t>(t);
@@ -47,29 +47,29 @@ SMS_Z80_INLINE void Cpu<Bus>::SubtractWithBorrow8(uint8_t v, int borrow) {
   RegA = r;
 }
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::Add8(uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::Add8(uint8_t v) {
   AddWithCarry8(v, 0);
 }
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::Adc8(uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::Adc8(uint8_t v) {
   AddWithCarry8(v, FlagC);
 }
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::Sub8(uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::Sub8(uint8_t v) {
   SubtractWithBorrow8(v, 0);
 }
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::Sbc8(uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::Sbc8(uint8_t v) {
   SubtractWithBorrow8(v, FlagC);
 }
 
 // CP is a subtraction that keeps A and copies bits 5 and 3 of the operand, not the result.
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::Cp8(uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::Cp8(uint8_t v) {
   const int a = RegA;
   const int t = a - v;
   const uint8_t r = static_cast<uint8_t>(t);
@@ -83,27 +83,27 @@ SMS_Z80_INLINE void Cpu<Bus>::Cp8(uint8_t v) {
   FlagC = t & 0x100;
 }
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::And8(uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::And8(uint8_t v) {
   RegA &= v;
   SetSZYXP(RegA);
   FlagH = true;
 }
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::Xor8(uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::Xor8(uint8_t v) {
   RegA ^= v;
   SetSZYXP(RegA);
 }
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::Or8(uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::Or8(uint8_t v) {
   RegA |= v;
   SetSZYXP(RegA);
 }
 
-template <class Bus>
-SMS_Z80_INLINE uint8_t Cpu<Bus>::Inc8(uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE uint8_t Cpu<Bus, Profile>::Inc8(uint8_t v) {
   const uint8_t r = static_cast<uint8_t>(v + 1);
   SetSZYX(r);
   FlagH = (v & 0x0F) == 0x0F;
@@ -112,8 +112,8 @@ SMS_Z80_INLINE uint8_t Cpu<Bus>::Inc8(uint8_t v) {
   return r;
 }
 
-template <class Bus>
-SMS_Z80_INLINE uint8_t Cpu<Bus>::Dec8(uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE uint8_t Cpu<Bus, Profile>::Dec8(uint8_t v) {
   const uint8_t r = static_cast<uint8_t>(v - 1);
   SetSZYX(r);
   FlagH = (v & 0x0F) == 0;
@@ -122,8 +122,8 @@ SMS_Z80_INLINE uint8_t Cpu<Bus>::Dec8(uint8_t v) {
   return r;
 }
 
-template <class Bus>
-SMS_Z80_INLINE uint16_t Cpu<Bus>::Add16(uint16_t p, uint16_t q) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE uint16_t Cpu<Bus, Profile>::Add16(uint16_t p, uint16_t q) {
   const int t = p + q;
   const uint16_t r = static_cast<uint16_t>(t);
   FlagY = r & 0x2000;
@@ -134,8 +134,8 @@ SMS_Z80_INLINE uint16_t Cpu<Bus>::Add16(uint16_t p, uint16_t q) {
   return r;
 }
 
-template <class Bus>
-SMS_Z80_INLINE uint16_t Cpu<Bus>::Adc16(uint16_t p, uint16_t q) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE uint16_t Cpu<Bus, Profile>::Adc16(uint16_t p, uint16_t q) {
   const int t = p + q + FlagC;
   const uint16_t r = static_cast<uint16_t>(t);
   FlagS = r & 0x8000;
@@ -149,8 +149,8 @@ SMS_Z80_INLINE uint16_t Cpu<Bus>::Adc16(uint16_t p, uint16_t q) {
   return r;
 }
 
-template <class Bus>
-SMS_Z80_INLINE uint16_t Cpu<Bus>::Sbc16(uint16_t p, uint16_t q) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE uint16_t Cpu<Bus, Profile>::Sbc16(uint16_t p, uint16_t q) {
   const int t = p - q - FlagC;
   const uint16_t r = static_cast<uint16_t>(t);
   FlagS = r & 0x8000;
@@ -166,8 +166,8 @@ SMS_Z80_INLINE uint16_t Cpu<Bus>::Sbc16(uint16_t p, uint16_t q) {
 
 // Decimal adjust: every test reads A as it was before the adjustment. Adding or subtracting
 // the correction sets S, Z, Y, H, X and N; carry and parity are then set apart.
-template <class Bus>
-inline void Cpu<Bus>::Daa() {
+template <class Bus, class Profile>
+inline void Cpu<Bus, Profile>::Daa() {
   const uint8_t a = RegA;
   const int low = a & 0x0F;
   uint8_t correction = 0;
@@ -183,8 +183,8 @@ inline void Cpu<Bus>::Daa() {
   FlagPV = ParityTable[RegA];
 }
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::Cpl() {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::Cpl() {
   RegA = static_cast<uint8_t>(~RegA);
   FlagY = RegA & 0x20;
   FlagH = true;
@@ -192,8 +192,8 @@ SMS_Z80_INLINE void Cpu<Bus>::Cpl() {
   FlagN = true;
 }
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::Scf() {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::Scf() {
   FlagY = RegA & 0x20;
   FlagH = false;
   FlagX = RegA & 0x08;
@@ -201,8 +201,8 @@ SMS_Z80_INLINE void Cpu<Bus>::Scf() {
   FlagC = true;
 }
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::Ccf() {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::Ccf() {
   FlagY = RegA & 0x20;
   FlagH = FlagC;
   FlagX = RegA & 0x08;
@@ -212,8 +212,8 @@ SMS_Z80_INLINE void Cpu<Bus>::Ccf() {
 
 // The accumulator rotates leave S, Z and P/V alone, unlike their CB forms; Y and X copy the
 // new A, C takes the bit shifted out.
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::RotateAccumulator(uint8_t result, bool carry) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::RotateAccumulator(uint8_t result, bool carry) {
   RegA = result;
   FlagY = RegA & 0x20;
   FlagH = false;
@@ -222,34 +222,34 @@ SMS_Z80_INLINE void Cpu<Bus>::RotateAccumulator(uint8_t result, bool carry) {
   FlagC = carry;
 }
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::Rlca() {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::Rlca() {
   const uint8_t a = RegA;
   RotateAccumulator(static_cast<uint8_t>(a << 1 | a >> 7), a & 0x80);
 }
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::Rrca() {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::Rrca() {
   const uint8_t a = RegA;
   RotateAccumulator(static_cast<uint8_t>(a >> 1 | a << 7), a & 0x01);
 }
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::Rla() {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::Rla() {
   const uint8_t a = RegA;
   RotateAccumulator(static_cast<uint8_t>(a << 1 | static_cast<int>(FlagC)), a & 0x80);
 }
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::Rra() {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::Rra() {
   const uint8_t a = RegA;
   RotateAccumulator(static_cast<uint8_t>(a >> 1 | FlagC << 7), a & 0x01);
 }
 
 // ---- Field helpers shared by the groups --------------------------------------------------
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::Alu(int operation, uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::Alu(int operation, uint8_t v) {
   switch (operation) {
     case 0: Add8(v); break;
     case 1: Adc8(v); break;
@@ -262,8 +262,8 @@ SMS_Z80_INLINE void Cpu<Bus>::Alu(int operation, uint8_t v) {
   }
 }
 
-template <class Bus>
-SMS_Z80_INLINE uint8_t Cpu<Bus>::GetReg8(int code) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE uint8_t Cpu<Bus, Profile>::GetReg8(int code) {
   switch (code) {
     case 0: return RegB;
     case 1: return RegC;
@@ -276,8 +276,8 @@ SMS_Z80_INLINE uint8_t Cpu<Bus>::GetReg8(int code) {
   }
 }
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::SetReg8(int code, uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::SetReg8(int code, uint8_t v) {
   switch (code) {
     case 0: RegB = v; break;
     case 1: RegC = v; break;
@@ -290,8 +290,8 @@ SMS_Z80_INLINE void Cpu<Bus>::SetReg8(int code, uint8_t v) {
   }
 }
 
-template <class Bus>
-SMS_Z80_INLINE uint16_t Cpu<Bus>::GetPair(int code) const {
+template <class Bus, class Profile>
+SMS_Z80_INLINE uint16_t Cpu<Bus, Profile>::GetPair(int code) const {
   switch (code) {
     case 0: return GetBC();
     case 1: return RegDE;
@@ -300,8 +300,8 @@ SMS_Z80_INLINE uint16_t Cpu<Bus>::GetPair(int code) const {
   }
 }
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::SetPair(int code, uint16_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::SetPair(int code, uint16_t v) {
   switch (code) {
     case 0: SetBC(v); break;
     case 1: RegDE = v; break;
@@ -310,8 +310,8 @@ SMS_Z80_INLINE void Cpu<Bus>::SetPair(int code, uint16_t v) {
   }
 }
 
-template <class Bus>
-SMS_Z80_INLINE bool Cpu<Bus>::Condition(int code) const {
+template <class Bus, class Profile>
+SMS_Z80_INLINE bool Cpu<Bus, Profile>::Condition(int code) const {
   switch (code) {
     case 0: return !FlagZ;
     case 1: return FlagZ;

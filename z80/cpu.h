@@ -4,22 +4,23 @@
 // as bytes, DE, HL, IX, IY, SP as words, the alternate set packed into words, R split into a
 // 7-bit counter and a kept bit 7, the eight flags held unpacked -- with the memory procedures
 // over the bus, every opcode of the five decoding groups (unprefixed, CB, ED, DD/FD, DD CB)
-// and its cycle count, and the first two steps of a run-loop iteration (debug trap, interrupt
-// acceptance). It knows nothing of the console: memory, ports, the interrupt line and message
-// boxes are the bus's business.
+// and its cycle count, and the interrupt acceptance at the top of a run-loop iteration. It
+// knows nothing of the console: memory, ports, the interrupt line and message boxes are the
+// bus's business, and breakpoints (the console's debug trap) belong to the machine that runs
+// it, which steps instruction by instruction through Step and IterationTop while any is set.
 //
 // Entry points:
 //   ResetCpu()                        the state a cartridge drop leaves
 //   Step()                            fetch and execute one instruction, return its cycles
-//   IterationTop(cycles, trapArmed)   debug trap, then interrupt acceptance
-//   RunLine(cycles, trapArmed)        the hot loop: instructions until cycles >= 0
+//   IterationTop(cycles)              interrupt acceptance
+//   RunLine(cycles)                   the hot loop: instructions until cycles >= 0
 //   RunUntil(budget, watchPc)         whole iterations until the budget is spent or
 //                                     RegPC <= watchPc (a BDOS entry, a warm boot)
 //
 // Usage:
 //   sms::Cpu<FlatBus> cpu(bus);       // bus: any class with the members listed below
 //   cpu.ResetCpu();
-//   int32_t cycles = -228; cpu.RunLine(cycles, false);   // one scanline's worth
+//   int32_t cycles = -228; cpu.RunLine(cycles);   // one scanline's worth
 //
 // A Bus offers (everything is called through the template, so it all inlines):
 //   uint8_t ReadByte(uint32_t address);               // addresses above 0xFFFF read 0
@@ -28,7 +29,6 @@
 //   void PortOut(uint8_t port, uint8_t value);
 //   bool IrqLine();                          // the interrupt request, read before each instruction
 //   void Report(const std::string& text);    // modal message with the default title
-//   void DebugTrap();                        // the PC == 0x0522 trap (only when armed)
 //
 // The opcode groups live beside this file, one header each: alu.h (arithmetic and flag
 // rules), unprefixed.h, group_cb.h, group_ed.h and group_indexed.h (DD/FD and DD CB).
@@ -43,6 +43,7 @@
 
 #include "z80/flag_tables.h"
 #include "z80/parity_table.h"
+#include "z80/profile.h"
 
 // The hot paths are forced inline into the run loops in optimised builds; unoptimised builds
 // leave them as calls, which keeps debug and sanitizer builds quick to compile.
@@ -54,7 +55,7 @@
 
 namespace sms {
 
-template <class Bus>
+template <class Bus, class Profile = SpecifiedZ80>
 class Cpu {
  public:
   explicit Cpu(Bus& bus) : bus_(bus) {}
@@ -270,18 +271,16 @@ class Cpu {
   // ---- Run loop ---------------------------------------------------------------------------
   SMS_Z80_INLINE int Step() { return Execute(FetchByte()); }
 
-  SMS_Z80_INLINE void IterationTop(int32_t& cycleCounter, bool trapArmed) {
-    Top(cycleCounter, trapArmed);
-  }
+  SMS_Z80_INLINE void IterationTop(int32_t& cycleCounter) { Top(cycleCounter); }
 
   // One scanline's stretch of the run loop: executes an instruction, then repeats
   // { IterationTop; stop once cycleCounter >= 0; execute one }. On return the top of the
   // iteration that closes the line has run. State stays in the members throughout, since a
   // message box opened from inside may reset the CPU.
-  void RunLine(int32_t& cycleCounter, bool trapArmed) {
+  void RunLine(int32_t& cycleCounter) {
     int32_t cycles = cycleCounter + Step();
     for (;;) {
-      Top(cycles, trapArmed);
+      Top(cycles);
       if (cycles >= 0) break;
       cycles += Step();
     }
@@ -295,7 +294,7 @@ class Cpu {
     int64_t count = cycles;
     uint64_t instructions = 0;
     for (;;) {
-      Top(count, false);
+      Top(count);
       if (count >= 0 || RegPC <= watchPc) break;
       count += Step();
       ++instructions;
@@ -305,13 +304,11 @@ class Cpu {
   }
 
  private:
-  static constexpr uint32_t kDebugTrapAddress = 0x0522;
   static constexpr uint16_t kInterruptEntry = 0x0038;
   static constexpr int kInterruptCycles = 13;
 
   template <class Counter>
-  SMS_Z80_INLINE void Top(Counter& cycleCounter, bool trapArmed) {
-    if (trapArmed && RegPC == kDebugTrapAddress) bus_.DebugTrap();
+  SMS_Z80_INLINE void Top(Counter& cycleCounter) {
     if (bus_.IrqLine()) [[unlikely]]
       AcceptInterrupt(cycleCounter);
   }

@@ -17,48 +17,48 @@
 
 namespace sms {
 
-template <class Bus>
-SMS_Z80_INLINE uint8_t Cpu<Bus>::Rlc8(uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE uint8_t Cpu<Bus, Profile>::Rlc8(uint8_t v) {
   const uint8_t r = static_cast<uint8_t>(v << 1 | v >> 7);
   SetSZYXP(r);
   FlagC = v & 0x80;
   return r;
 }
 
-template <class Bus>
-SMS_Z80_INLINE uint8_t Cpu<Bus>::Rrc8(uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE uint8_t Cpu<Bus, Profile>::Rrc8(uint8_t v) {
   const uint8_t r = static_cast<uint8_t>(v >> 1 | v << 7);
   SetSZYXP(r);
   FlagC = v & 0x01;
   return r;
 }
 
-template <class Bus>
-SMS_Z80_INLINE uint8_t Cpu<Bus>::Rl8(uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE uint8_t Cpu<Bus, Profile>::Rl8(uint8_t v) {
   const uint8_t r = static_cast<uint8_t>(v << 1 | static_cast<int>(FlagC));
   SetSZYXP(r);
   FlagC = v & 0x80;
   return r;
 }
 
-template <class Bus>
-SMS_Z80_INLINE uint8_t Cpu<Bus>::Rr8(uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE uint8_t Cpu<Bus, Profile>::Rr8(uint8_t v) {
   const uint8_t r = static_cast<uint8_t>(v >> 1 | FlagC << 7);
   SetSZYXP(r);
   FlagC = v & 0x01;
   return r;
 }
 
-template <class Bus>
-SMS_Z80_INLINE uint8_t Cpu<Bus>::Sla8(uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE uint8_t Cpu<Bus, Profile>::Sla8(uint8_t v) {
   const uint8_t r = static_cast<uint8_t>(v << 1);
   SetSZYXP(r);
   FlagC = v & 0x80;
   return r;
 }
 
-template <class Bus>
-SMS_Z80_INLINE uint8_t Cpu<Bus>::Sra8(uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE uint8_t Cpu<Bus, Profile>::Sra8(uint8_t v) {
   const uint8_t r = static_cast<uint8_t>((v & 0x80) | v >> 1);
   SetSZYXP(r);
   FlagC = v & 0x01;
@@ -66,16 +66,16 @@ SMS_Z80_INLINE uint8_t Cpu<Bus>::Sra8(uint8_t v) {
 }
 
 // The undocumented shift: left, with 1 into bit 0, so it never gives zero.
-template <class Bus>
-SMS_Z80_INLINE uint8_t Cpu<Bus>::Sll8(uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE uint8_t Cpu<Bus, Profile>::Sll8(uint8_t v) {
   const uint8_t r = static_cast<uint8_t>(v << 1 | 1);
   SetSZYXP(r);
   FlagC = v & 0x80;
   return r;
 }
 
-template <class Bus>
-SMS_Z80_INLINE uint8_t Cpu<Bus>::Srl8(uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE uint8_t Cpu<Bus, Profile>::Srl8(uint8_t v) {
   const uint8_t r = static_cast<uint8_t>(v >> 1);
   SetSZYXP(r);
   FlagC = v & 0x01;
@@ -84,8 +84,8 @@ SMS_Z80_INLINE uint8_t Cpu<Bus>::Srl8(uint8_t v) {
 
 // BIT: P/V follows Z, only BIT 7 can set S, and Y and X copy the tested value itself in
 // every form (register, (HL) and indexed alike). Carry is kept.
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::TestBit(uint8_t mask, uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::TestBit(uint8_t mask, uint8_t v) {
   const bool set = v & mask;
   FlagZ = !set;
   FlagPV = !set;
@@ -96,8 +96,8 @@ SMS_Z80_INLINE void Cpu<Bus>::TestBit(uint8_t mask, uint8_t v) {
   FlagX = v & 0x08;
 }
 
-template <class Bus>
-SMS_Z80_INLINE uint8_t Cpu<Bus>::RotateShift(int operation, uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE uint8_t Cpu<Bus, Profile>::RotateShift(int operation, uint8_t v) {
   switch (operation) {
     case 0: return Rlc8(v);
     case 1: return Rrc8(v);
@@ -113,9 +113,9 @@ SMS_Z80_INLINE uint8_t Cpu<Bus>::RotateShift(int operation, uint8_t v) {
 // One CB instruction, its second byte decoded by fields at compile time. Register forms all
 // cost 8; the (HL) forms always write memory back, even unchanged, so a SET on 0xFFFC-0xFFFF
 // reaches the paging registers.
-template <class Bus>
+template <class Bus, class Profile>
 template <uint8_t op>
-int Cpu<Bus>::CbOperation(Cpu& cpu) {
+int Cpu<Bus, Profile>::CbOperation(Cpu& cpu) {
   constexpr int operand = SrcField(op);
   constexpr uint8_t mask = static_cast<uint8_t>(1 << DstField(op));
   constexpr bool memory = operand == kMemoryOperand;
@@ -135,8 +135,8 @@ int Cpu<Bus>::CbOperation(Cpu& cpu) {
   }
 }
 
-template <class Bus>
-inline int Cpu<Bus>::ExecuteCB() {
+template <class Bus, class Profile>
+inline int Cpu<Bus, Profile>::ExecuteCB() {
   static constexpr auto kTable =
       HandlerTable<0x00, 256>([]<uint8_t code>() -> Handler { return &CbOperation<code>; });
   static_assert(kTable[0x46] == &CbOperation<0x46> && kTable[0xFF] == &CbOperation<0xFF>);

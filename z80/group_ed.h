@@ -21,15 +21,15 @@
 
 namespace sms {
 
-template <class Bus>
-inline void Cpu<Bus>::Neg() {
+template <class Bus, class Profile>
+inline void Cpu<Bus, Profile>::Neg() {
   const uint8_t old = RegA;
   RegA = 0;
   Sub8(old);
 }
 
-template <class Bus>
-inline void Cpu<Bus>::Rld() {
+template <class Bus, class Profile>
+inline void Cpu<Bus, Profile>::Rld() {
   const uint8_t m = ReadByte(RegHL);
   WriteByte(RegHL, static_cast<uint8_t>(m << 4 | (RegA & 0x0F)));
   RegA = static_cast<uint8_t>((RegA & 0xF0) | m >> 4);
@@ -38,8 +38,8 @@ inline void Cpu<Bus>::Rld() {
   FlagC = carry;
 }
 
-template <class Bus>
-inline void Cpu<Bus>::Rrd() {
+template <class Bus, class Profile>
+inline void Cpu<Bus, Profile>::Rrd() {
   const uint8_t m = ReadByte(RegHL);
   WriteByte(RegHL, static_cast<uint8_t>(RegA << 4 | m >> 4));
   RegA = static_cast<uint8_t>((RegA & 0xF0) | (m & 0x0F));
@@ -50,8 +50,8 @@ inline void Cpu<Bus>::Rrd() {
 
 // LDI/LDD and their repeats. Bits 3 and 1 of the copied byte plus A go to X and Y; the byte
 // is read once more after the write, as the hardware's second look at the source does.
-template <class Bus>
-inline int Cpu<Bus>::BlockTransfer(int direction, bool repeat) {
+template <class Bus, class Profile>
+inline int Cpu<Bus, Profile>::BlockTransfer(int direction, bool repeat) {
   WriteByte(RegDE, ReadByte(RegHL));
   const int n = ReadByte(RegHL) + RegA;
   FlagX = n & 0x08;
@@ -71,8 +71,8 @@ inline int Cpu<Bus>::BlockTransfer(int direction, bool repeat) {
 }
 
 // CPI/CPD and their repeats: the CP rule, with carry kept and P/V telling whether BC is left.
-template <class Bus>
-inline int Cpu<Bus>::BlockCompare(int direction, bool repeat) {
+template <class Bus, class Profile>
+inline int Cpu<Bus, Profile>::BlockCompare(int direction, bool repeat) {
   const bool carry = FlagC;
   Cp8(ReadByte(RegHL));
   RegHL = static_cast<uint16_t>(RegHL + direction);
@@ -88,8 +88,8 @@ inline int Cpu<Bus>::BlockCompare(int direction, bool repeat) {
 }
 
 // INI/IND and their repeats; the repeating forms set Z on every step.
-template <class Bus>
-inline int Cpu<Bus>::BlockInput(int direction, bool repeat) {
+template <class Bus, class Profile>
+inline int Cpu<Bus, Profile>::BlockInput(int direction, bool repeat) {
   WriteByte(RegHL, bus_.PortIn(RegC));
   RegB = Decrement8(RegB);
   RegHL = static_cast<uint16_t>(RegHL + direction);
@@ -97,8 +97,8 @@ inline int Cpu<Bus>::BlockInput(int direction, bool repeat) {
 }
 
 // OUTI/OUTD and their repeats: B counts down before the byte goes out.
-template <class Bus>
-inline int Cpu<Bus>::BlockOutput(int direction, bool repeat) {
+template <class Bus, class Profile>
+inline int Cpu<Bus, Profile>::BlockOutput(int direction, bool repeat) {
   RegB = Decrement8(RegB);
   bus_.PortOut(RegC, ReadByte(RegHL));
   RegHL = static_cast<uint16_t>(RegHL + direction);
@@ -107,8 +107,8 @@ inline int Cpu<Bus>::BlockOutput(int direction, bool repeat) {
 
 // The common end of a port block step: N set; Z from B for the single forms, set on every
 // step of the repeating ones, which go back onto their ED byte while B is not 0.
-template <class Bus>
-inline int Cpu<Bus>::FinishBlockPortStep(bool repeat) {
+template <class Bus, class Profile>
+inline int Cpu<Bus, Profile>::FinishBlockPortStep(bool repeat) {
   FlagN = true;
   if (!repeat) {
     FlagZ = RegB == 0;
@@ -123,8 +123,8 @@ inline int Cpu<Bus>::FinishBlockPortStep(bool repeat) {
 }
 
 // Second bytes 0x40-0x7F: eight columns by bits 2-0, the register or pair in bits 5-3.
-template <class Bus>
-inline int Cpu<Bus>::ExecuteEDRegisterBlock(uint8_t op) {
+template <class Bus, class Profile>
+inline int Cpu<Bus, Profile>::ExecuteEDRegisterBlock(uint8_t op) {
   const int reg = DstField(op);
   const int pair = PairField(op);
   const bool bit3 = op & 0x08;
@@ -174,8 +174,8 @@ inline int Cpu<Bus>::ExecuteEDRegisterBlock(uint8_t op) {
   }
 }
 
-template <class Bus>
-inline int Cpu<Bus>::ExecuteED() {
+template <class Bus, class Profile>
+inline int Cpu<Bus, Profile>::ExecuteED() {
   IncrementR();
   const uint8_t op = FetchByte();
   switch (op) {
@@ -213,8 +213,8 @@ inline int Cpu<Bus>::ExecuteED() {
   __builtin_unreachable();
 }
 
-template <class Bus>
-void Cpu<Bus>::ReportUnknownED(uint8_t op) {
+template <class Bus, class Profile>
+void Cpu<Bus, Profile>::ReportUnknownED(uint8_t op) {
   if (op == 0x77) {
     bus_.Report("Unknown opcode 0xED 119");
   } else {

@@ -25,22 +25,22 @@
 
 namespace sms {
 
-template <class Bus>
-SMS_Z80_INLINE uint16_t Cpu<Bus>::IndexedAddress() {
+template <class Bus, class Profile>
+SMS_Z80_INLINE uint16_t Cpu<Bus, Profile>::IndexedAddress() {
   const int8_t d = static_cast<int8_t>(FetchByte());
   return static_cast<uint16_t>(IndexReg + d);
 }
 
 // Register codes with H and L standing for the index halves (code 6 is not used here).
-template <class Bus>
-SMS_Z80_INLINE uint8_t Cpu<Bus>::GetIndexed8(int code) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE uint8_t Cpu<Bus, Profile>::GetIndexed8(int code) {
   if (code == 4) return GetIndexHigh();
   if (code == 5) return GetIndexLow();
   return GetReg8(code);
 }
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::SetIndexed8(int code, uint8_t v) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::SetIndexed8(int code, uint8_t v) {
   if (code == 4) {
     SetIndexHigh(v);
   } else if (code == 5) {
@@ -50,8 +50,8 @@ SMS_Z80_INLINE void Cpu<Bus>::SetIndexed8(int code, uint8_t v) {
   }
 }
 
-template <class Bus>
-inline int Cpu<Bus>::FallBackUnprefixed() {
+template <class Bus, class Profile>
+inline int Cpu<Bus, Profile>::FallBackUnprefixed() {
   // PC wraps here, as the hardware's 16-bit decrement does.
   RegPC = Decrement16(RegPC);
   DecrementR();
@@ -59,8 +59,8 @@ inline int Cpu<Bus>::FallBackUnprefixed() {
 }
 
 // 0x40-0x7F: LD r,r' where r or r' is IXH/IXL (9 cycles), or (IX+d) with the real H and L.
-template <class Bus>
-inline int Cpu<Bus>::IndexedLoad(uint8_t op) {
+template <class Bus, class Profile>
+inline int Cpu<Bus, Profile>::IndexedLoad(uint8_t op) {
   const int dst = DstField(op);
   const int src = SrcField(op);
   if (src == kMemoryOperand) {
@@ -77,8 +77,8 @@ inline int Cpu<Bus>::IndexedLoad(uint8_t op) {
 }
 
 // 0x80-0xBF: the eight operations with IXH, IXL (9 cycles) or (IX+d) (19 cycles).
-template <class Bus>
-inline int Cpu<Bus>::IndexedAlu(uint8_t op) {
+template <class Bus, class Profile>
+inline int Cpu<Bus, Profile>::IndexedAlu(uint8_t op) {
   const int src = SrcField(op);
   if (src == kMemoryOperand) {
     Alu(DstField(op), ReadByte(IndexedAddress()));
@@ -89,8 +89,8 @@ inline int Cpu<Bus>::IndexedAlu(uint8_t op) {
   return 9;
 }
 
-template <class Bus>
-inline int Cpu<Bus>::ExecuteIndexed() {
+template <class Bus, class Profile>
+inline int Cpu<Bus, Profile>::ExecuteIndexed() {
   IncrementR();
   const uint8_t op = FetchByte();
   switch (op) {
@@ -181,8 +181,8 @@ inline int Cpu<Bus>::ExecuteIndexed() {
 // DD CB d op on the byte at `address`. The register code of op names a register that also
 // receives the result (H and L are the real ones); only part of the undocumented copy forms
 // exist, the rest are reported and change nothing.
-template <class Bus>
-inline void Cpu<Bus>::ExecuteIndexedCB(uint8_t op, uint16_t address) {
+template <class Bus, class Profile>
+inline void Cpu<Bus, Profile>::ExecuteIndexedCB(uint8_t op, uint16_t address) {
   const int reg = SrcField(op);
   const uint8_t mask = static_cast<uint8_t>(1 << DstField(op));
   // Register first, then memory: the order the copy forms write in.
@@ -228,13 +228,13 @@ inline void Cpu<Bus>::ExecuteIndexedCB(uint8_t op, uint16_t address) {
   ReportInvalidIndexedCB(op, address);
 }
 
-template <class Bus>
-void Cpu<Bus>::ReportUnknownIndexed(uint8_t op) {
+template <class Bus, class Profile>
+void Cpu<Bus, Profile>::ReportUnknownIndexed(uint8_t op) {
   bus_.Report("Unknown ID instruction " + std::to_string(op) + " at " + std::to_string(RegPC));
 }
 
-template <class Bus>
-void Cpu<Bus>::ReportInvalidIndexedCB(uint8_t op, uint16_t address) {
+template <class Bus, class Profile>
+void Cpu<Bus, Profile>::ReportInvalidIndexedCB(uint8_t op, uint16_t address) {
   bus_.Report("Invalid ID CB op=" + std::to_string(op) + " z=" + std::to_string(address));
 }
 

@@ -18,9 +18,9 @@
 
 namespace sms {
 
-template <class Bus>
+template <class Bus, class Profile>
 template <uint8_t op>
-int Cpu<Bus>::LoadRegReg(Cpu& cpu) {
+int Cpu<Bus, Profile>::LoadRegReg(Cpu& cpu) {
   // LD H,(HL) and LD L,(HL) read the byte before they replace half of the address.
   constexpr int dst = DstField(op);
   constexpr int src = SrcField(op);
@@ -28,8 +28,8 @@ int Cpu<Bus>::LoadRegReg(Cpu& cpu) {
   return (dst == kMemoryOperand || src == kMemoryOperand) ? 7 : 4;
 }
 
-template <class Bus>
-SMS_Z80_INLINE int Cpu<Bus>::LoadRegRegBlock(uint8_t op) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE int Cpu<Bus, Profile>::LoadRegRegBlock(uint8_t op) {
   // Entry 0x76 (HALT, dispatched apart) is never called.
   static constexpr auto kTable =
       HandlerTable<0x40, 64>([]<uint8_t code>() -> Handler { return &LoadRegReg<code>; });
@@ -37,32 +37,32 @@ SMS_Z80_INLINE int Cpu<Bus>::LoadRegRegBlock(uint8_t op) {
   return kTable[op - 0x40](*this);
 }
 
-template <class Bus>
+template <class Bus, class Profile>
 template <uint8_t op>
-int Cpu<Bus>::AluReg(Cpu& cpu) {
+int Cpu<Bus, Profile>::AluReg(Cpu& cpu) {
   // With A as its own operand the value is read before the operation (SUB A gives 0).
   constexpr int src = SrcField(op);
   cpu.Alu(DstField(op), cpu.GetReg8(src));
   return src == kMemoryOperand ? 7 : 4;
 }
 
-template <class Bus>
-SMS_Z80_INLINE int Cpu<Bus>::AluRegBlock(uint8_t op) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE int Cpu<Bus, Profile>::AluRegBlock(uint8_t op) {
   static constexpr auto kTable =
       HandlerTable<0x80, 64>([]<uint8_t code>() -> Handler { return &AluReg<code>; });
   static_assert(kTable[0xA9 - 0x80] == &AluReg<0xA9>);
   return kTable[op - 0x80](*this);
 }
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::JumpRelative() {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::JumpRelative() {
   // Counted from the byte after the displacement, the sum masked to 16 bits.
   const int8_t e = static_cast<int8_t>(FetchByte());
   RegPC = (RegPC + static_cast<uint32_t>(e)) & 0xFFFF;
 }
 
-template <class Bus>
-SMS_Z80_INLINE int Cpu<Bus>::JumpRelativeIf(bool condition) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE int Cpu<Bus, Profile>::JumpRelativeIf(bool condition) {
   if (condition) {
     JumpRelative();
     return 12;
@@ -72,15 +72,15 @@ SMS_Z80_INLINE int Cpu<Bus>::JumpRelativeIf(bool condition) {
   return 7;
 }
 
-template <class Bus>
-SMS_Z80_INLINE int Cpu<Bus>::RetIf(bool condition) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE int Cpu<Bus, Profile>::RetIf(bool condition) {
   if (!condition) return 5;
   PopPC();
   return 11;
 }
 
-template <class Bus>
-SMS_Z80_INLINE int Cpu<Bus>::JumpIf(bool condition) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE int Cpu<Bus, Profile>::JumpIf(bool condition) {
   // Not taken, the operand is stepped over unread and PC is not masked.
   if (condition) {
     RegPC = FetchWord();
@@ -90,15 +90,15 @@ SMS_Z80_INLINE int Cpu<Bus>::JumpIf(bool condition) {
   return 10;
 }
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::Call() {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::Call() {
   // The return address is pushed before the operand is read.
   PushWord(static_cast<uint16_t>(RegPC + 2));
   RegPC = FetchWord();
 }
 
-template <class Bus>
-SMS_Z80_INLINE int Cpu<Bus>::CallIf(bool condition) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE int Cpu<Bus, Profile>::CallIf(bool condition) {
   if (!condition) {
     RegPC += 2;
     return 10;
@@ -107,14 +107,14 @@ SMS_Z80_INLINE int Cpu<Bus>::CallIf(bool condition) {
   return 17;
 }
 
-template <class Bus>
-SMS_Z80_INLINE void Cpu<Bus>::Restart(uint8_t op) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE void Cpu<Bus, Profile>::Restart(uint8_t op) {
   PushPC();
   RegPC = op & 0x38;
 }
 
-template <class Bus>
-SMS_Z80_INLINE int Cpu<Bus>::ExecuteWithIndex(uint16_t& index) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE int Cpu<Bus, Profile>::ExecuteWithIndex(uint16_t& index) {
   // The copy goes back also when the instruction did not touch it.
   IndexReg = index;
   const int cycles = ExecuteIndexed();
@@ -122,8 +122,8 @@ SMS_Z80_INLINE int Cpu<Bus>::ExecuteWithIndex(uint16_t& index) {
   return cycles;
 }
 
-template <class Bus>
-SMS_Z80_INLINE int Cpu<Bus>::Execute(uint8_t op) {
+template <class Bus, class Profile>
+SMS_Z80_INLINE int Cpu<Bus, Profile>::Execute(uint8_t op) {
   switch (op) {
     // ---- 0x00 ----
     case 0x00:  // NOP
