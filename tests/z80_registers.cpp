@@ -34,6 +34,35 @@ TEST_F(Z80Test, ResetClearsBothSetsAndKeepsIndexReg) {
   EXPECT_EQ(cpu.IndexReg, 0x1234);
 }
 
+// A save state keeps the register model through Z80State: every field comes back as it went.
+TEST(Z80Registers, StateRoundTripsEveryField) {
+  const Z80State in{.af = 0x12D7,
+                    .bc = 0x3456,
+                    .de = 0x789A,
+                    .hl = 0xBCDE,
+                    .ix = 0x1111,
+                    .iy = 0x2222,
+                    .sp = 0xDFEE,
+                    .pc = 0x10003,
+                    .af2 = 0xA5C3,
+                    .bc2 = 0x0102,
+                    .de2 = 0x0304,
+                    .hl2 = 0x0506,
+                    .i = 0x77,
+                    .r = 0xC5,
+                    .iff1 = true,
+                    .iff2 = false,
+                    .interruptMode = 2,
+                    .halted = true,
+                    .indexReg = 0x4321};
+  Rig rig;
+  rig.cpu.SetState(in);
+  const Z80State out = rig.cpu.State();
+  EXPECT_TRUE(out == in);
+  EXPECT_EQ(rig.cpu.GetR(), 0xC5);
+  EXPECT_EQ(rig.cpu.RegPC, 0x10003u);
+}
+
 TEST_F(Z80Test, AfterResetAfReadsZeroInBothSetsAndRReads0x80) {
   cpu.SetAF(0xFFFF);
   cpu.AltAF = 0xFFFF;

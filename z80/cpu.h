@@ -41,6 +41,7 @@
 #include <string>
 #include <utility>
 
+#include "z80/cpu_state.h"
 #include "z80/flag_tables.h"
 #include "z80/parity_table.h"
 #include "z80/profile.h"
@@ -161,6 +162,54 @@ class Cpu {
   void LoadAFromR() {
     RegA = GetR();
     SetFlagsFromLoadedA();
+  }
+
+  // The whole register model as plain values, and back (a save state's CPU section).
+  // SetState takes any values a Z80State can hold; the caller has checked the ranges.
+  Z80State State() const {
+    Z80State s;
+    s.af = GetAF();
+    s.bc = GetBC();
+    s.de = RegDE;
+    s.hl = RegHL;
+    s.ix = RegIX;
+    s.iy = RegIY;
+    s.sp = RegSP;
+    s.pc = RegPC;
+    s.af2 = AltAF;
+    s.bc2 = AltBC;
+    s.de2 = AltDE;
+    s.hl2 = AltHL;
+    s.i = RegI;
+    s.r = GetR();
+    s.iff1 = Iff1;
+    s.iff2 = Iff2;
+    s.interruptMode = InterruptMode;
+    s.halted = Halted;
+    s.indexReg = IndexReg;
+    return s;
+  }
+  void SetState(const Z80State& s) {
+    SetAF(s.af);
+    SetBC(s.bc);
+    RegDE = s.de;
+    RegHL = s.hl;
+    RegIX = s.ix;
+    RegIY = s.iy;
+    RegSP = s.sp;
+    RegPC = s.pc;
+    AltAF = s.af2;
+    AltBC = s.bc2;
+    AltDE = s.de2;
+    AltHL = s.hl2;
+    RegI = s.i;
+    RegR = s.r & 0x7F;
+    RegR7 = s.r & 0x80;
+    Iff1 = s.iff1;
+    Iff2 = s.iff2;
+    InterruptMode = s.interruptMode;
+    Halted = s.halted;
+    IndexReg = s.indexReg;
   }
 
   void ResetCpu() {
