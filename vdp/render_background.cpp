@@ -23,6 +23,8 @@ void Vdp::RenderLine(int line) {
     RenderSprites(line);
   }
   if (reg_[0] & 0x20) BlankLeftColumn(line);
+  // A background line runs on into the next row.
+  MarkRows(line, line + 1);
 }
 
 // The line is drawn as 33 whole tile slots from the fine scroll f on: 264 pixels, the last
@@ -47,7 +49,7 @@ void Vdp::RenderBackground(int line) {
 
   // Local views: the compiler keeps them in registers across the byte stores, and a checked
   // build (the sanitizer build defines _GLIBCXX_ASSERTIONS) tests every index through them.
-  const std::span<uint32_t> frame(frame_);
+  const std::span<uint8_t> frame(frame_);
   const std::span<uint8_t, kBgPriorityEntries> front(bgPriority_);
   const int rowStart = line * kFrameWidth;
   for (int k = 0; k < 33; ++k) {

@@ -48,7 +48,7 @@ void Vdp::PlotSpritePixel(int x, int index, int colour) {
 
 // Nine pixels, x = 0..8, in the border colour, over background and sprites alike.
 void Vdp::BlankLeftColumn(int line) {
-  const uint32_t colour = cram_[16 + (reg_[7] & 15)];
+  const uint8_t colour = cram_[16 + (reg_[7] & 15)];
   for (int x = 0; x <= 8; ++x) frame_[line * kFrameWidth + x] = colour;
 }
 

@@ -6,6 +6,11 @@
 // (0..312) and RenderLine right after it for lines 0..191, and reads VdpIrq before every
 // instruction. FrameBuffer is the picture: 256 pixels a row, 0x00RRGGBB, top row first.
 //
+// Colour RAM holds the console's own 6-bit colour values, and the renderers draw those values
+// into the frame (the picture a save state keeps). Host pixels are a cache: the palette file
+// turns each 6-bit value into a pixel when FrameBuffer is asked for rows drawn since the
+// last time, so a host-side palette never reaches the chip's state.
+//
 //   sms::Vdp vdp(palette);
 //   vdp.ResetVdp();                                   // display off, name table at 0x3800
 //   vdp.VdpControlWrite(0x40); vdp.VdpControlWrite(0x81);   // register 1 = 0x40: display on
@@ -16,9 +21,12 @@
 // on the masks of the address arithmetic, not on per-pixel tests.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include "vdp/vdp_state.h"
 
 namespace sms {
 
@@ -31,10 +39,16 @@ inline constexpr int kVisibleLines = 192;
 inline constexpr int kVRamSize = 0x4000;
 // A background line is 33 tile slots (264 pixels) starting at the fine scroll 0..7.
 inline constexpr int kBgPriorityEntries = 271;
+// A frame pixel no line has drawn since the reset: black whatever the palette says colour 0
+// looks like. Drawn pixels hold colour values 0..63.
+inline constexpr uint8_t kUndrawnPixel = 0x40;
 
 class Vdp {
  public:
-  explicit Vdp(const PaletteTable& palette);
+  explicit Vdp(const PaletteTable& palette = {});
+
+  // The host colours of the 64 console colours; the whole picture is shown anew in them.
+  void SetPalette(const PaletteTable& palette);
 
   // A cartridge start: memories, registers, pending interrupts and the frame buffer are
   // cleared. VdpCode, VdpReadBuffer, VdpFirstByte and VdpLine are not: they keep what the
@@ -53,11 +67,22 @@ class Vdp {
   void RenderLine(int line);
 
   bool VdpIrq() const { return irq_; }
-  const uint32_t* FrameBuffer() const { return frame_.data(); }
+  // The picture in host pixels (kFrameBufferRows rows of 256), brought up to date on the call.
+  const uint32_t* FrameBuffer() const;
+  // The picture as the chip drew it: one 6-bit colour value a pixel (or kUndrawnPixel), same
+  // layout.
+  const std::vector<uint8_t>& ConsoleFrame() const { return frame_; }
+
+  // The chip's whole state, and back. SetState refuses (false, nothing changed) values the
+  // chip could never hold: an address past 0x3FFF, a code above 3, a line past 312, a frame
+  // of the wrong size or with a pixel above 0x40.
+  VdpState State() const;
+  bool SetState(const VdpState& state);
 
   // Read-only views of the chip's state, for tests and debugging tools.
   const std::array<uint8_t, kVRamSize>& VRam() const { return vram_; }
-  const std::array<uint32_t, 32>& CRam() const { return cram_; }
+  const std::array<uint8_t, 32>& CRam() const { return cram_; }  // 6-bit colour values
+  uint32_t CRamColour(int entry) const { return palette_[cram_[entry & 31]]; }
   uint8_t VdpReg(int n) const { return reg_[n & 15]; }
   uint8_t VdpStatus() const { return status_; }
   int VdpAddress() const { return address_; }
@@ -84,16 +109,26 @@ class Vdp {
   void RenderSprites(int line);
   void PlotSpritePixel(int x, int index, int colour);
   void BlankLeftColumn(int line);
+  // Rows first..last of the frame need their host pixels again.
+  void MarkRows(int first, int last) {
+    dirtyFirst_ = std::min(dirtyFirst_, first);
+    dirtyLast_ = std::max(dirtyLast_, last);
+  }
+  void MarkAllRows() { MarkRows(0, kFrameBufferRows - 1); }
 
-  const PaletteTable& palette_;
+  PaletteTable palette_{};
 
   std::array<uint8_t, kVRamSize> vram_{};
   std::array<DecodedRow, kVRamSize / 4> decoded_{};
-  std::array<uint32_t, 32> cram_{};
+  std::array<uint8_t, 32> cram_{};
   std::array<uint8_t, 16> reg_{};
   // 1 where the background pixel at that line position stays in front of sprites.
   std::array<uint8_t, kBgPriorityEntries> bgPriority_{};
-  std::vector<uint32_t> frame_;
+  std::vector<uint8_t> frame_;
+  // The host pixels of frame_; rows dirtyFirst_..dirtyLast_ are out of date.
+  mutable std::vector<uint32_t> hostFrame_;
+  mutable int dirtyFirst_ = 0;
+  mutable int dirtyLast_ = kFrameBufferRows - 1;
 
   uint8_t status_ = 0;
   bool awaitFirst_ = true;

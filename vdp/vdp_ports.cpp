@@ -18,8 +18,30 @@ static_assert(kPlaneSpread[0x80] == 1 && kPlaneSpread[0x01] == uint64_t{1} << 56
 
 }  // namespace
 
-Vdp::Vdp(const PaletteTable& palette) : palette_(palette), frame_(kFrameWidth * kFrameBufferRows) {
+Vdp::Vdp(const PaletteTable& palette)
+    : palette_(palette),
+      frame_(kFrameWidth * kFrameBufferRows),
+      hostFrame_(kFrameWidth * kFrameBufferRows) {
   ResetVdp();
+}
+
+void Vdp::SetPalette(const PaletteTable& palette) {
+  palette_ = palette;
+  MarkAllRows();
+}
+
+const uint32_t* Vdp::FrameBuffer() const {
+  if (dirtyFirst_ <= dirtyLast_) {
+    const size_t begin = static_cast<size_t>(dirtyFirst_) * kFrameWidth;
+    const size_t end = static_cast<size_t>(dirtyLast_ + 1) * kFrameWidth;
+    for (size_t i = begin; i < end; ++i) {
+      const uint8_t pixel = frame_[i];
+      hostFrame_[i] = pixel < 64 ? palette_[pixel] : 0;
+    }
+    dirtyFirst_ = kFrameBufferRows;
+    dirtyLast_ = -1;
+  }
+  return hostFrame_.data();
 }
 
 void Vdp::ResetVdp() {
@@ -28,7 +50,8 @@ void Vdp::ResetVdp() {
   cram_.fill(0);
   reg_.fill(0);
   bgPriority_.fill(0);
-  frame_.assign(frame_.size(), 0);
+  frame_.assign(frame_.size(), kUndrawnPixel);
+  MarkAllRows();
 
   awaitFirst_ = true;
   lineIrqPending_ = false;
@@ -85,7 +108,7 @@ void Vdp::VdpControlWrite(uint8_t value) {
 void Vdp::VdpDataWrite(uint8_t value) {
   awaitFirst_ = true;
   if (code_ == 3) {
-    cram_[address_ & 0x1F] = palette_[value & 0x3F];
+    cram_[address_ & 0x1F] = value & 0x3F;
   } else {
     StoreVRam(address_, value);
   }

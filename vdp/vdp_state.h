@@ -1,0 +1,33 @@
+// Everything the video chip carries from one line to the next, as plain values: what a save
+// state records. The decoded pattern rows and the host pixels are derived from it again on
+// restore; the per-line priority scratch is rebuilt by every drawn line and is not state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace sms {
+
+struct VdpState {
+  std::array<uint8_t, 0x4000> vram{};
+  std::array<uint8_t, 32> cram{};  // 6-bit colour values
+  std::array<uint8_t, 16> reg{};
+  uint8_t status = 0;
+  bool awaitFirst = true;
+  uint8_t firstByte = 0;
+  uint16_t address = 0;  // 0..0x3FFF
+  uint8_t code = 0;      // 0..3
+  uint8_t readBuffer = 0;
+  int16_t line = 0;         // the latest line told, 0..312
+  uint8_t lineCounter = 0;  // 0..255
+  bool lineIrqPending = false;
+  bool frameIrqPending = false;
+  bool irq = false;
+  // The picture as drawn: 256 x 193 colour values 0..63, or 0x40 where nothing was drawn.
+  std::vector<uint8_t> frame;
+
+  bool operator==(const VdpState&) const = default;
+};
+
+}  // namespace sms
