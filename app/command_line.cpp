@@ -44,23 +44,31 @@ options:
   --headless             run without a window: message boxes become lines on standard
                          error, frames are not paced, and the run ends with one line
                          "frames=N cycles=C seconds=S fps=F" on standard output
-  --frames N             end a headless run after N presented frames (N >= 1); without it a
+  --frames N             end a headless run after N frames (N >= 1); without it a
                          headless run with a cartridge goes on until interrupted (Ctrl-C,
                          SIGTERM) and then prints its summary; without a cartridge it ends
                          at once
   --screenshot FILE.png  at the end of a headless run, write the last presented frame
                          (256 x 192) as a PNG image (black when no frame was presented)
   --hold A-B:KEYS        in a headless run, hold KEYS (comma separated, among up, down, left,
-                         right, z, x) during frames A to B, counting presented frames from 1
-                         (1 <= A <= B): pressed before frame A is emulated, released at the
-                         end of frame B, before it is presented; may be given several times
+                         right, z, x) during frames A to B, counting the machine's frames
+                         from 1 (1 <= A <= B): pressed before frame A is emulated, released
+                         at the end of frame B, before it is presented; may be given several
+                         times
+  --save-state F:FILE    in a headless run, write a save state of the whole machine to FILE
+                         once frame F has run (frames count as --hold counts them); may
+                         be given several times
+  --load-state FILE      in a headless run, go on from the save state in FILE (made with the
+                         same cartridge) instead of the cartridge's start; frame numbers
+                         carry on from the state's
   --debug-trap           show the current scanline in a message box whenever the program
                          counter reaches 0x0522
   --help                 show this text and exit
   --                     end of options: what follows is the ROM path
 
 exit status: 0 after a normal end, 1 when start-up fails (no palette, no window, a cartridge
-a headless run cannot load, a screenshot that cannot be written), 2 for bad arguments.
+or a state a headless run cannot load) or an output cannot be written (a screenshot, a save
+state), 2 for bad arguments.
 )";
 }
 
@@ -98,6 +106,16 @@ std::optional<KeyHold> ParseHold(const std::string& value, std::string& error) {
   return hold;
 }
 
+std::optional<StateSave> ParseStateSave(const std::string& value, std::string& error) {
+  const size_t colon = value.find(':');
+  error = "--save-state wants FRAME:FILE, e.g. 150:level2.state; got '" + value + "'";
+  if (colon == std::string::npos) return std::nullopt;
+  auto frame = ParseCount(value.substr(0, colon));
+  if (!frame || *frame < 1 || colon + 1 == value.size()) return std::nullopt;
+  error.clear();
+  return StateSave{*frame, value.substr(colon + 1)};
+}
+
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   CommandLineResult result;
   CommandLine& options = result.options;
@@ -126,7 +144,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
     }
-    const bool takesValue = name == "--frames" || name == "--screenshot" || name == "--hold";
+    const bool takesValue = name == "--frames" || name == "--screenshot" || name == "--hold" ||
+                            name == "--save-state" || name == "--load-state";
     if (takesValue && !value) {
       if (i + 1 >= args.size()) return fail(name + " needs a value");
       value = args[++i];
@@ -154,6 +173,14 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       auto hold = ParseHold(*value, error);
       if (!hold) return fail(error);
       options.holds.push_back(*hold);
+    } else if (name == "--save-state") {
+      std::string error;
+      auto save = ParseStateSave(*value, error);
+      if (!save) return fail(error);
+      options.saveStates.push_back(*save);
+    } else if (name == "--load-state") {
+      if (value->empty()) return fail("--load-state needs a file name");
+      options.loadState = *value;
     } else {
       return fail("unknown option '" + arg + "'");
     }
@@ -164,6 +191,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     if (options.frames) return fail("--frames works only with --headless");
     if (!options.screenshot.empty()) return fail("--screenshot works only with --headless");
     if (!options.holds.empty()) return fail("--hold works only with --headless");
+    if (!options.saveStates.empty()) return fail("--save-state works only with --headless");
+    if (options.loadState) return fail("--load-state works only with --headless");
   }
   return result;
 }

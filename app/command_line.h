@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_platform.h"
+#include "app/headless_runner.h"
 
 namespace sms {
 
@@ -20,6 +20,8 @@ struct CommandLine {
   std::optional<uint64_t> frames;
   std::string screenshot;  // empty: none
   std::vector<KeyHold> holds;
+  std::vector<StateSave> saveStates;
+  std::optional<std::string> loadState;
   std::optional<std::string> romPath;
 };
 
@@ -36,5 +38,8 @@ std::string Usage();
 
 // A --hold value, "A-B:KEYS"; nullopt with `error` set when it is malformed.
 std::optional<KeyHold> ParseHold(const std::string& value, std::string& error);
+
+// A --save-state value, "FRAME:FILE"; nullopt with `error` set when it is malformed.
+std::optional<StateSave> ParseStateSave(const std::string& value, std::string& error);
 
 }  // namespace sms

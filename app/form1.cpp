@@ -1,5 +1,7 @@
 #include "app/form1.h"
 
+#include "app/cartridge.h"
+
 namespace sms {
 
 void Form1::KeyDown(int keyCode) {
@@ -16,15 +18,11 @@ void Form1::OLEDragDrop(const std::vector<std::string>& paths) {
 }
 
 bool Form1::StartCartridge(const std::string& path) {
-  if (!machine_.LoadCartridge(path)) return false;
-  machine_.ResetVdp();
-  machine_.ResetCpu();
+  std::optional<std::vector<uint8_t>> file = ReadCartridge(platform_, path);
+  if (!file) return false;
+  machine_.Start(*file);
   platform_.EnableMachineTimer();
   return true;
 }
-
-// The machine itself refuses a second loop, so a tick that arrives while one runs returns
-// here at once.
-void Form1::MachineTimer() { machine_.RunMachine(); }
 
 }  // namespace sms

@@ -1,6 +1,7 @@
 // Form1, the emulator's one window as the program sees it: its keyboard is the first joypad,
-// a file dropped onto it is the cartridge, its Machine timer starts the run loop, and closing
-// it ends the program. The platform owns the real window and calls these handlers.
+// a file dropped onto it is the cartridge, its Machine timer starts the window's run loop
+// (app/window_loop.h), and closing it ends the program. The platform owns the real window
+// and calls these handlers.
 //
 //   Form1 form(platform, machine);
 //   platform.SetHandlers(&form);
@@ -12,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/machine.h"
+#include "app/window_loop.h"
+#include "core/machine.h"
 #include "platform/platform.h"
 
 namespace sms {
@@ -44,7 +46,8 @@ class Form1 final : public WindowEvents {
   void Unload() override { platform_.EndProgram(); }
   // Enters the run loop, which keeps the thread until the program ends; a tick that arrives
   // while it runs (from a message box's own loop, say) must not start a second one.
-  void MachineTimer() override;
+  void MachineTimer() override { RunWindowLoop(machine_, platform_, loop_); }
+  bool Running() const { return loop_.Running; }
 
   // A drop of one file: loads it, resets the VDP and the CPU and enables the Machine timer.
   // False, with nothing changed, when the loader did not take the file.
@@ -53,6 +56,7 @@ class Form1 final : public WindowEvents {
  private:
   Platform& platform_;
   Machine& machine_;
+  WindowLoop loop_;
 };
 
 }  // namespace sms

@@ -2,16 +2,15 @@
 
 #include <signal.h>
 
-#include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <iostream>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/form1.h"
-#include "app/machine.h"
-#include "app/screenshot.h"
+#include "app/headless_runner.h"
+#include "app/platform_host.h"
+#include "core/machine.h"
 #include "platform/headless/headless_platform.h"
 
 namespace sms {
@@ -31,52 +30,32 @@ void CatchStopSignals() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-// Start-up and the run, on whichever platform the command line chose.
-int Run(Platform& platform, const CommandLine& options, HeadlessPlatform* headless) {
+// Start-up and the window's run: everything happens in the window's handlers from here on.
+int RunWindow(Platform& platform, const CommandLine& options) {
   PaletteTable palette{};
   if (!LoadPalette(platform, palette)) return 1;
 
-  auto machine = std::make_unique<Machine>(platform, palette);
-  // No key held. Slot 2 showing ROM, the other start value, is the Machine's own start state;
+  auto machine = Machine::Create();
+  PlatformHost host(platform);
+  machine->SetHost(&host);
+  machine->SetPalette(palette);
+  // No key held. Slot 2 showing ROM, the other start value, is the machine's own start state;
   // the lookup tables and DisplayHeader are built at compile time.
   machine->JoypadPort() = 255;
-  machine->SetDebugTrap(options.debugTrap);
+  if (options.debugTrap) machine->AddBreakpoint(kDebugTrapAddress);
 
   Form1 form(platform, *machine);
   platform.SetHandlers(&form);
   if (!platform.ShowWindow()) return 1;
 
   if (options.romPath && !form.StartCartridge(*options.romPath)) {
-    // A refused file has had its box already; only a missing one needs its reason here.
+    // A refused file has had its box already; only a missing one needs its reason here. The
+    // window then waits for a drop, as after a failed drop.
     const bool missing = platform.ReadFilePrefix(*options.romPath, 0).missing;
     std::cerr << "smsemu: cannot start the cartridge '" << *options.romPath << "'"
               << (missing ? ": no such file" : "") << '\n';
-    if (headless) return 1;  // a windowed run waits for a drop instead, as after a failed drop
   }
-
-  const auto start = std::chrono::steady_clock::now();
-  int exitCode = platform.RunEventLoop();
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  if (!headless) return exitCode;
-
-  const uint64_t frames = headless->FramesPresented();
-  const double seconds = elapsed.count();
-  std::printf("frames=%llu cycles=%llu seconds=%.3f fps=%.1f\n",
-              static_cast<unsigned long long>(frames),
-              static_cast<unsigned long long>(machine->TotalCycles()), seconds,
-              seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
-  std::fflush(stdout);
-
-  if (!options.screenshot.empty()) {
-    std::string error;
-    if (!WritePng(options.screenshot, headless->LastFrame().data(), kScreenWidth, kScreenHeight,
-                  error)) {
-      std::cerr << "smsemu: cannot write the screenshot '" << options.screenshot << "': " << error
-                << '\n';
-      return 1;
-    }
-  }
-  return exitCode;
+  return platform.RunEventLoop();
 }
 
 }  // namespace
@@ -126,19 +105,15 @@ int Main(int argc, char** argv, PlatformFactory makeWindowPlatform) {
 
   if (options.headless) {
     CatchStopSignals();
-    HeadlessOptions headlessOptions;
-    headlessOptions.frameLimit = options.frames;
-    headlessOptions.holds = options.holds;
-    headlessOptions.stopRequest = &gStopRequest;
-    auto platform = MakeHeadlessPlatform(headlessOptions);
-    return Run(*platform, options, platform.get());
+    HeadlessPlatform platform;
+    return RunHeadless(platform, options, &gStopRequest);
   }
   if (!makeWindowPlatform) {
     std::cerr << "smsemu: this build has no window; run with --headless\n";
     return 1;
   }
   auto platform = makeWindowPlatform();
-  return Run(*platform, options, nullptr);
+  return RunWindow(*platform, options);
 }
 
 }  // namespace sms

@@ -1,12 +1,15 @@
-// The services the emulator's shell needs from the host: one window with keyboard, file drops
-// and a close box, modal message boxes, a beep, a millisecond clock, a sleep, the presentation
-// of a finished 256 x 192 frame, and file access.
+// The services the emulator's shell needs from the desktop: one window with keyboard, file
+// drops and a close box, modal message boxes, a beep, a millisecond clock, a sleep, the
+// presentation of a finished 256 x 192 frame, and file access. The console itself sees none
+// of this (it has its own narrow ConsoleHost, bus/console_host.h).
 //
-// Two implementations exist: SdlPlatform (platform/sdl/) for the desktop, HeadlessPlatform
-// (platform/headless/) for tests, benchmarks and CI. Nothing outside platform/ includes SDL.
+// Two implementations exist: SdlPlatform (platform/sdl/) for the desktop window, and
+// HeadlessPlatform (platform/headless/), whose message boxes are lines on standard error, for
+// the headless runner. Every service but the message box has a quiet default, so a platform
+// or a test double overrides only what it provides. Nothing outside platform/ includes SDL.
 //
-// The file services (ExecutableFolder, FileExists, ReadFile, ReadFilePrefix) are the same for
-// both and live in platform/files.cpp; a test double may override them.
+// The file services (ExecutableFolder, FileExists, ReadFile, ReadFilePrefix, WriteFile) are
+// the same for both and live in platform/files.cpp; a test double may override them.
 //
 // Usage:
 //   auto platform = MakeHeadlessPlatform(options);   // platform/headless/headless_platform.h
@@ -17,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,30 +69,30 @@ class Platform {
 
   // Shows the 256 x 192 window (black until the first Present). Returns false, after one
   // clear line on standard error, when no window can be opened.
-  virtual bool ShowWindow() = 0;
+  virtual bool ShowWindow() { return true; }
 
   // Modal box with an OK button. No title means the application's default title.
   virtual void MessageBox(const std::string& text, const std::optional<std::string>& title,
                           bool errorIcon) = 0;
-  virtual void Beep() = 0;
+  virtual void Beep() {}
 
   // True when keyboard, mouse-button input or a close request waits.
-  virtual bool InputPending() = 0;
+  virtual bool InputPending() { return false; }
   // Handles every waiting event through the handlers, nested, before returning.
-  virtual void ProcessMessages() = 0;
+  virtual void ProcessMessages() {}
 
-  virtual uint32_t Milliseconds() = 0;  // wraps at 2^32; take differences unsigned
-  virtual void Sleep(uint32_t ms) = 0;
+  virtual uint32_t Milliseconds() { return 0; }  // wraps at 2^32; take differences unsigned
+  virtual void Sleep(uint32_t ms) { (void)ms; }
 
   // Shows rows 0-191 of a 256-wide frame of 0x00RRGGBB pixels (blue in bits 0-7), top row first.
-  virtual void Present(const uint32_t* pixels) = 0;
+  virtual void Present(const uint32_t* pixels) { (void)pixels; }
 
   // The Machine timer: 30 ms ticks delivered through WindowEvents::MachineTimer.
-  virtual void EnableMachineTimer() = 0;
+  virtual void EnableMachineTimer() {}
 
   // Idle loop of the window: waits for events and ticks, dispatching them, until the program
   // is asked to end. Returns the process exit code.
-  virtual int RunEventLoop() = 0;
+  virtual int RunEventLoop() { return 0; }
 
   // Ends the program: every loop of the shell stops at its next check and main returns.
   void EndProgram() { endRequested_ = true; }
@@ -102,6 +106,11 @@ class Platform {
   virtual FileData ReadFile(const std::string& path, size_t maxBytes);
   // The first `count` bytes of an ordinary file of any length (fewer when it is shorter).
   virtual FileData ReadFilePrefix(const std::string& path, size_t count);
+  // Replaces the file (or makes it) with `bytes` at once: written under a temporary name
+  // beside it, then renamed, so a failure leaves the old file as it was. Something that is
+  // not an ordinary file (a folder, a FIFO, a device) is refused without opening it. Returns
+  // why it failed, or an empty string.
+  virtual std::string WriteFile(const std::string& path, std::span<const uint8_t> bytes);
 
  protected:
   WindowEvents* handlers_ = nullptr;

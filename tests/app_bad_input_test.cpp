@@ -23,7 +23,8 @@
 
 #include "app/cartridge.h"
 #include "app/form1.h"
-#include "app/machine.h"
+#include "app/platform_host.h"
+#include "core/machine.h"
 #include "tests/app_machine_fake_platform.h"
 
 extern char** environ;
@@ -201,7 +202,9 @@ constexpr uint64_t kDropFrame = 2;
 struct DropRun {
   PaletteTable palette{};
   FakePlatform platform;
+  PlatformHost host{platform};
   std::unique_ptr<Machine> machine;
+  bool loopRunningAfter = false;
   uint8_t counterAtDrop = 0;
 };
 
@@ -212,7 +215,9 @@ void RunWithDrop(DropRun& run, const std::string& goodPath, const std::string* d
   run.platform.realFiles = true;
   run.platform.frameLimit = kFrames;
   run.platform.inputPending = true;
-  run.machine = std::make_unique<Machine>(run.platform, run.palette);
+  run.machine = Machine::Create();
+  run.machine->SetHost(&run.host);
+  run.machine->SetPalette(run.palette);
   Form1 form(run.platform, *run.machine);
   run.platform.SetHandlers(&form);
   run.platform.onMessages = [&] {
@@ -222,9 +227,12 @@ void RunWithDrop(DropRun& run, const std::string& goodPath, const std::string* d
   };
   ASSERT_TRUE(form.StartCartridge(goodPath));
   form.MachineTimer();
+  run.loopRunningAfter = form.Running();
   run.platform.SetHandlers(nullptr);
   run.platform.onMessages = nullptr;
 }
+
+const SegaMapper& Sega(Machine& machine) { return *machine.memory().MapperAs<SegaMapper>(); }
 
 std::vector<uint32_t> Picture(Machine& machine) {
   const uint32_t* pixels = machine.vdp().FrameBuffer();
@@ -240,7 +248,7 @@ TEST_P(BadInputTest, DroppedOntoARunningCartridge) {
   Machine& r = *reference.machine;
 
   EXPECT_EQ(run.platform.presents, kFrames) << "the run loop did not carry on";
-  EXPECT_FALSE(m.Running());
+  EXPECT_FALSE(run.loopRunningAfter);
   std::vector<std::string> refusals;
   for (const auto& box : run.platform.boxes) {
     if (box.text.rfind("Cannot load", 0) == 0) refusals.push_back(box.text);
@@ -253,8 +261,8 @@ TEST_P(BadInputTest, DroppedOntoARunningCartridge) {
         .read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
     std::vector<uint8_t> image = file;
     image.push_back(0);
-    EXPECT_TRUE(m.memory().RomImage == image) << "RomImage is not the file plus one 0 byte";
-    EXPECT_EQ(m.memory().BankCount, BankCountFor(file.size()));
+    EXPECT_TRUE(Sega(m).RomImage == image) << "RomImage is not the file plus one 0 byte";
+    EXPECT_EQ(Sega(m).BankCount, BankCountFor(file.size()));
     const size_t shown = std::min<size_t>(file.size(), kWindowSize);
     EXPECT_TRUE(std::equal(file.begin(), file.begin() + static_cast<ptrdiff_t>(shown),
                            m.memory().MemoryWindow.begin()));
@@ -275,10 +283,10 @@ TEST_P(BadInputTest, DroppedOntoARunningCartridge) {
   }
   // The running cartridge went on as if nothing had been dropped.
   EXPECT_GT(m.memory().SystemRam[kCounterA & 0x1FFF], 0);
-  EXPECT_TRUE(m.memory().RomImage == r.memory().RomImage);
+  EXPECT_TRUE(Sega(m).RomImage == Sega(r).RomImage);
   EXPECT_TRUE(m.memory().MemoryWindow == r.memory().MemoryWindow);
   EXPECT_TRUE(m.memory().SystemRam == r.memory().SystemRam) << "work RAM differs";
-  EXPECT_EQ(m.cpu().RegPC, r.cpu().RegPC);
+  EXPECT_EQ(m.CpuState().pc, r.CpuState().pc);
   EXPECT_EQ(m.TotalCycles(), r.TotalCycles());
   EXPECT_TRUE(Picture(m) == Picture(r)) << "the picture differs";
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/form1.h"
-#include "app/machine.h"
+#include "core/machine.h"
 
 namespace sms {
 namespace {
@@ -21,22 +21,17 @@ namespace fs = std::filesystem;
 // the window's messages would be processed.
 class WindowDouble : public Platform {
  public:
-  bool ShowWindow() override { return true; }
   void MessageBox(const std::string& text, const std::optional<std::string>&, bool) override {
     boxes.push_back(text);
   }
-  void Beep() override {}
   bool InputPending() override { return true; }
   void ProcessMessages() override {
     if (atFrameEnd) atFrameEnd();
   }
-  uint32_t Milliseconds() override { return 0; }
-  void Sleep(uint32_t) override {}
   void Present(const uint32_t*) override {
     if (++presents >= frameLimit) EndProgram();
   }
   void EnableMachineTimer() override { ++timerEnables; }
-  int RunEventLoop() override { return 0; }
 
   int frameLimit = 1;
   int presents = 0;
@@ -47,7 +42,7 @@ class WindowDouble : public Platform {
 
 class Form1Test : public ::testing::Test {
  protected:
-  Form1Test() : machine_(platform_, palette_), form_(platform_, machine_) {
+  Form1Test() : machine_(Machine::Create()), form_(platform_, *machine_) {
     std::string pattern = (fs::temp_directory_path() / "sms-form1-XXXXXX").string();
     folder_ = mkdtemp(pattern.data());
   }
@@ -65,11 +60,10 @@ class Form1Test : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  uint8_t ShownAt(int address) { return machine_.memory().MemoryWindow[address]; }
+  uint8_t ShownAt(int address) { return machine_->memory().MemoryWindow[address]; }
 
-  PaletteTable palette_{};
   WindowDouble platform_;
-  Machine machine_;
+  std::unique_ptr<Machine> machine_;
   Form1 form_;
   std::string folder_;
 };
@@ -110,11 +104,11 @@ TEST_F(Form1Test, KeysClearAndSetTheirJoypadBits) {
       {"release without press", {{false, kVkDown, 255}}},
   };
   for (const Case& c : cases) {
-    machine_.JoypadPort() = 255;
+    machine_->JoypadPort() = 255;
     for (size_t i = 0; i < c.steps.size(); ++i) {
       const Step& s = c.steps[i];
       s.down ? form_.KeyDown(s.key) : form_.KeyUp(s.key);
-      EXPECT_EQ(machine_.JoypadPort(), s.joypad) << c.what << ", step " << i;
+      EXPECT_EQ(machine_->JoypadPort(), s.joypad) << c.what << ", step " << i;
     }
   }
 }
@@ -165,7 +159,7 @@ TEST_F(Form1Test, TimerRunsOneLoopAndADropDuringItRestartsInIt) {
   EXPECT_EQ(platform_.presents, 3) << "the same loop ran on with the new cartridge";
   EXPECT_EQ(ShownAt(2), 0x22);
   EXPECT_EQ(platform_.timerEnables, 2);
-  EXPECT_EQ(machine_.Frames(), 3u);
+  EXPECT_EQ(machine_->Frames(), 3u);
 }
 
 TEST_F(Form1Test, UnloadEndsTheProgramFromInsideTheLoop) {

@@ -1,5 +1,5 @@
-// The file services both platforms share, and the headless platform: its message line, frame
-// counting and end, and the scripted key holds at the right frame ends.
+// The file services both platforms share, the headless platform's message line, and the
+// headless runner's scripted key holds at the right frame ends and its stop request.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/headless_runner.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/app_temp_folder.h"
 
@@ -31,7 +33,7 @@ TEST(FileServices, ReadsOrdinaryFilesAndRefusesEverythingElse) {
   const std::string empty = PatternFile(folder, "empty.bin", 0);
   fs::create_directory(folder.Path("a folder"));
   ASSERT_EQ(mkfifo(folder.Path("fifo").c_str(), 0600), 0);
-  HeadlessPlatform platform({});
+  HeadlessPlatform platform;
 
   struct Case {
     std::string path;
@@ -76,7 +78,7 @@ TEST(FileServices, PrefixReadTakesTheStartOfAFileOfAnyLength) {
   TempFolder folder("sms-platform");
   const std::string big = PatternFile(folder, "big.bin", 100000);
   const std::string small = PatternFile(folder, "small.bin", 100);
-  HeadlessPlatform platform({});
+  HeadlessPlatform platform;
   FileData head = platform.ReadFilePrefix(big, 192);
   ASSERT_TRUE(head.ok()) << head.error;
   ASSERT_EQ(head.bytes.size(), 192u);
@@ -86,7 +88,7 @@ TEST(FileServices, PrefixReadTakesTheStartOfAFileOfAnyLength) {
 }
 
 TEST(FileServices, ExecutableFolderHoldsThisProgram) {
-  HeadlessPlatform platform({});
+  HeadlessPlatform platform;
   const std::string folder = platform.ExecutableFolder();
   EXPECT_EQ(folder, fs::canonical("/proc/self/exe").parent_path().string());
 }
@@ -102,118 +104,89 @@ TEST(HeadlessPlatform, MessageIsOneLineOnTheStream) {
   };
   for (const Case& c : cases) {
     std::ostringstream out;
-    HeadlessOptions options;
-    options.messages = &out;
-    HeadlessPlatform platform(options);
+    HeadlessPlatform platform(&out);
     platform.MessageBox("Master System Color Palette File 'sms.pal' not found!", c.title, true);
     EXPECT_EQ(out.str(), c.line);
   }
 }
 
-// Records what the platform hands to the window, and plays a run loop of a given number of
-// frames the way RunMachine calls the platform at each frame end.
-class Recorder : public WindowEvents {
+TEST(FileServices, WriteReplacesOrdinaryFilesWholeAndRefusesEverythingElse) {
+  TempFolder folder("sms-platform");
+  HeadlessPlatform platform;
+  const std::string target = folder.Path("state.bin");
+  const std::vector<uint8_t> first = {1, 2, 3}, second(100000, 7);
+  ASSERT_EQ(platform.WriteFile(target, first), "");
+  EXPECT_EQ(platform.ReadFile(target, 10).bytes, first);
+  ASSERT_EQ(platform.WriteFile(target, second), "");
+  EXPECT_EQ(platform.ReadFile(target, 1 << 20).bytes, second);
+
+  fs::create_directory(folder.Path("a folder"));
+  ASSERT_EQ(mkfifo(folder.Path("fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    const char* error;
+  };
+  const Case cases[] = {
+      {folder.Path("a folder"), "folder"},
+      // Opening a FIFO without a reader for writing would wait for one for ever.
+      {folder.Path("fifo"), "not an ordinary file"},
+      {"/dev/full", "not an ordinary file"},
+      {folder.Path("none/deeper.bin"), "No such file"},
+      {"", "no file name"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = platform.WriteFile(c.path, first);
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.path << ": " << error;
+  }
+  // Nothing is left behind under a temporary name.
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path())) ++entries;
+  EXPECT_EQ(entries, 3u);
+}
+
+// Frame end k comes after frame k and before frame k + 1; frame end 0 is the start.
+TEST(HeadlessRunner, KeyHoldsAreDeliveredAtTheirFrameEnds) {
+  const std::vector<KeyHold> holds = {
+      {1, 2, {kVkUp}}, {3, 3, {kVkZ, kVkX}}, {3, 4, {kVkLeft}}, {9, 9, {kVkDown}}};
+  const std::vector<std::vector<KeyEvent>> expected = {
+      {{true, kVkUp}},                                                // before frame 1
+      {},                                                             //
+      {{false, kVkUp}, {true, kVkZ}, {true, kVkX}, {true, kVkLeft}},  // after 2, before 3
+      {{false, kVkZ}, {false, kVkX}},                                 // after frame 3
+      {{false, kVkLeft}},                                             // after frame 4
+      {},
+      {},
+      {},
+      {{true, kVkDown}},
+      {{false, kVkDown}},
+  };
+  for (uint64_t end = 0; end < expected.size(); ++end) {
+    EXPECT_EQ(KeyEventsAt(holds, end), expected[end]) << "frame end " << end;
+  }
+}
+
+// Reads sms.pal from the build's own folder, as the program beside it would.
+class BuildFolderPlatform final : public Platform {
  public:
-  explicit Recorder(HeadlessPlatform& platform) : platform_(platform) {}
-  void KeyDown(int key) override { log.push_back(Tag() + "down " + std::to_string(key)); }
-  void KeyUp(int key) override { log.push_back(Tag() + "up " + std::to_string(key)); }
-  void OLEDragDrop(const std::vector<std::string>&) override { log.push_back("drop"); }
-  void Unload() override {
-    log.push_back(Tag() + "unload");
-    platform_.EndProgram();
+  std::string ExecutableFolder() override { return SMS_BINARY_DIR; }
+  void MessageBox(const std::string& text, const std::optional<std::string>&, bool) override {
+    boxes.push_back(text);
   }
-  void MachineTimer() override {
-    log.push_back("tick");
-    ++ticks;
-    const std::vector<uint32_t> frame(256 * 193, 0x123456);
-    while (!platform_.EndRequested()) {
-      if (platform_.InputPending()) platform_.ProcessMessages();
-      platform_.Present(frame.data());
-    }
-  }
-  std::string Tag() const {
-    return "end " + std::to_string(platform_.FramesPresented() + 1) + ": ";
-  }
-
-  std::vector<std::string> log;
-  int ticks = 0;
-
- private:
-  HeadlessPlatform& platform_;
+  std::vector<std::string> boxes;
 };
 
-TEST(HeadlessPlatform, KeyHoldsAreDeliveredAtTheirFrameEnds) {
-  HeadlessOptions options;
-  options.frameLimit = 6;
-  options.holds = {{1, 2, {kVkUp}}, {3, 3, {kVkZ, kVkX}}, {3, 4, {kVkLeft}}, {9, 9, {kVkDown}}};
-  HeadlessPlatform platform(options);
-  Recorder window(platform);
-  platform.SetHandlers(&window);
-  platform.EnableMachineTimer();
-  EXPECT_EQ(platform.RunEventLoop(), 0);
-
-  // Frame end k comes before frame k is presented. Frame end 0 is the start, before the tick.
-  const std::vector<std::string> expected = {
-      "end 1: down 38",                                      // before frame 1
-      "tick",                                                //
-      "end 2: up 38",                                        // after frame 2
-      "end 2: down 90", "end 2: down 88", "end 2: down 37",  // before frame 3
-      "end 3: up 90",   "end 3: up 88",                      // after frame 3
-      "end 4: up 37",                                        // after frame 4
-  };
-  EXPECT_EQ(window.log, expected);
-  EXPECT_EQ(platform.FramesPresented(), 6u);
-  EXPECT_EQ(platform.LastFrame().size(), 256u * 192u);
-  EXPECT_EQ(platform.LastFrame().back(), 0x123456u);
-  EXPECT_EQ(window.ticks, 1);
-}
-
-TEST(HeadlessPlatform, InputPendsOnlyAtFrameEndsWithKeysDue) {
-  HeadlessOptions options;
-  options.holds = {{3, 4, {kVkUp}}};
-  HeadlessPlatform platform(options);
-  Recorder window(platform);
-  platform.SetHandlers(&window);
-  const std::vector<uint32_t> frame(256 * 193, 0);
-  // Frame ends 1 to 5: only end 2 (press before frame 3) and end 4 (release) have input.
-  const bool expected[] = {false, true, false, true, false};
-  for (bool pending : expected) {
-    const auto frameEnd = platform.FramesPresented() + 1;
-    EXPECT_EQ(platform.InputPending(), pending) << "frame end " << frameEnd;
-    if (pending) {
-      platform.ProcessMessages();
-      EXPECT_FALSE(platform.InputPending()) << "delivered once, frame end " << frameEnd;
-    }
-    platform.Present(frame.data());
-  }
-  EXPECT_EQ(window.log, (std::vector<std::string>{"end 2: down 38", "end 4: up 38"}));
-}
-
-TEST(HeadlessPlatform, StopRequestClosesTheWindowAtTheNextFrameEnd) {
-  volatile std::sig_atomic_t stop = 0;
-  HeadlessOptions options;
-  options.stopRequest = &stop;
-  HeadlessPlatform platform(options);
-  Recorder window(platform);
-  platform.SetHandlers(&window);
-  const std::vector<uint32_t> frame(256 * 193, 0);
-  EXPECT_FALSE(platform.InputPending());
-  platform.Present(frame.data());
-  stop = 1;
-  ASSERT_TRUE(platform.InputPending());
-  platform.ProcessMessages();
-  EXPECT_TRUE(platform.EndRequested());
-  EXPECT_EQ(window.log, std::vector<std::string>{"end 2: unload"});
-}
-
-TEST(HeadlessPlatform, EventLoopWithoutTimerEndsAtOnce) {
-  HeadlessPlatform platform({});
-  Recorder window(platform);
-  platform.SetHandlers(&window);
-  EXPECT_EQ(platform.RunEventLoop(), 0);
-  EXPECT_EQ(window.ticks, 0);
-  EXPECT_EQ(platform.FramesPresented(), 0u);
-  EXPECT_EQ(platform.LastFrame(), std::vector<uint32_t>(256 * 192, 0)) << "black before a frame";
+TEST(HeadlessRunner, StopRequestEndsTheRunBetweenFrames) {
+  const std::string demo = std::string(SMS_BINARY_DIR) + "/demo.sms";
+  if (!fs::exists(demo)) GTEST_SKIP() << "demo cartridge not built: " << demo;
+  CommandLineResult parsed = ParseCommandLine({"--headless", demo});
+  ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+  volatile std::sig_atomic_t stop = 1;  // asked to stop before the first frame
+  BuildFolderPlatform platform;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RunHeadless(platform, parsed.options, &stop), 0);
+  const std::string summary = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(summary.rfind("frames=0 cycles=0 ", 0), 0u) << summary;
+  EXPECT_TRUE(platform.boxes.empty());
 }
 
 }  // namespace

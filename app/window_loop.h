@@ -1,0 +1,65 @@
+// The window's run loop: a thin loop around the machine's RunFrame that does, at every frame
+// end, what the console's frame end does on the desktop: it paces the frame to at least
+// 19 ms, lets the window handle pending input (keys, a drop that restarts the cartridge
+// under the same loop, the close box), and presents the picture.
+//
+// Only the frame end looks at the clock, the window or the event queue, so the machine runs
+// undisturbed for a whole frame. The loop is a template over the machine so that tests can
+// drive it with a double that counts frames.
+//
+// Usage:
+//   WindowLoop loop;
+//   RunWindowLoop(machine, platform, loop);  // returns once platform.EndProgram() was called
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace sms {
+
+inline constexpr uint32_t kFramePeriodMs = 19;  // at most about 52.6 frames a second
+
+struct WindowLoop {
+  uint32_t FrameStartTime = 0;
+  bool Running = false;
+};
+
+namespace detail {
+
+// The frame end. True when the program has been asked to end.
+template <class MachineT>
+bool EndFrame(MachineT& machine, Platform& platform, WindowLoop& loop) {
+  // Unsigned 32-bit difference: right also when the millisecond clock wraps between frames.
+  const uint32_t elapsed = platform.Milliseconds() - loop.FrameStartTime;
+  if (elapsed < kFramePeriodMs) platform.Sleep(kFramePeriodMs - elapsed);
+  // Read again after the sleep: presenting and message handling count against the next frame.
+  loop.FrameStartTime = platform.Milliseconds();
+  if (platform.InputPending()) {
+    // The window's handlers run nested here: keys, a drop (new cartridge, CPU and VDP reset),
+    // the close box. The loop keeps no machine state across this call.
+    platform.ProcessMessages();
+    if (platform.EndRequested()) return true;
+  }
+  // Asked for after the handlers: a drop shows the picture as the VDP reset left it.
+  platform.Present(machine.FrameBuffer());
+  return platform.EndRequested();
+}
+
+}  // namespace detail
+
+// Runs frames until the platform is asked to end the program. A call while the loop already
+// runs (from a handler nested in it) returns at once: there is only ever one loop.
+template <class MachineT>
+void RunWindowLoop(MachineT& machine, Platform& platform, WindowLoop& loop) {
+  if (loop.Running) return;
+  loop.Running = true;
+  loop.FrameStartTime = platform.Milliseconds();
+  for (;;) {
+    machine.RunFrame();
+    if (detail::EndFrame(machine, platform, loop)) break;
+  }
+  loop.Running = false;
+}
+
+}  // namespace sms

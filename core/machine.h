@@ -1,0 +1,131 @@
+// The console as a core: a value that runs one frame at a time and can be saved and restored
+// whole. Every front end (the window, the headless runner, benchmarks, fuzz targets, tests)
+// is a thin loop around RunFrame.
+//
+// What it holds: memory and the cartridge's mapper (bus/), the port decoder with the joypad
+// byte, the video chip, the Z80 on the console's bus, and the run loop's own state
+// (core/frame_loop.h). Nothing host-side is console state: the palette only turns the
+// chip's colour values into host pixels, the host only shows messages.
+//
+// The CPU is built for one profile (z80/profile.h), chosen when the machine is made; the
+// rest of the machine is the same for both, so front ends hold a Machine and never see the
+// profile.
+//
+// Usage:
+//   auto machine = Machine::Create({});            // the specified console
+//   machine->SetHost(&host);                      // messages and breakpoints
+//   machine->SetPalette(palette);
+//   machine->Start(fileBytes);                    // a drop: insert, reset VDP and CPU
+//   for (;;) { machine->RunFrame(); Show(machine->FrameBuffer()); }
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bus/console_bus.h"
+#include "bus/console_host.h"
+#include "bus/memory.h"
+#include "bus/ports.h"
+#include "core/frame_loop.h"
+#include "vdp/vdp.h"
+#include "z80/cpu_state.h"
+
+namespace sms {
+
+struct MachineConfig {
+  // The Z80 as the silicon behaves instead of the specified one.
+  bool hardware = false;
+};
+
+class Machine {
+ public:
+  static std::unique_ptr<Machine> Create(const MachineConfig& config = {});
+  virtual ~Machine() = default;
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  const MachineConfig& Config() const { return config_; }
+
+  // Where messages and breakpoint reports go; none (the default) drops them.
+  void SetHost(ConsoleHost* host) { bus_.SetHost(host); }
+  // The host colours of the console's 64 colour values.
+  void SetPalette(const PaletteTable& palette) { vdp_.SetPalette(palette); }
+
+  // A cartridge's file goes into the slot (the console's mapping at power-on shows at once).
+  // Files over kMaxCartridgeBytes are the loader's to refuse.
+  void InsertCartridge(const std::vector<uint8_t>& file) { memory_.InsertCartridge(file); }
+  void ResetVdp() { vdp_.ResetVdp(); }
+  virtual void ResetCpu() = 0;
+  // What a drop does: insert, then reset the VDP and the CPU. The loop's counters carry on.
+  void Start(const std::vector<uint8_t>& file) {
+    InsertCartridge(file);
+    ResetVdp();
+    ResetCpu();
+  }
+
+  // Runs the console up to the end of its next frame (the close of line 312) and returns.
+  virtual FrameInfo RunFrame() = 0;
+
+  // The joypad byte, active low; the key handlers clear and set bits 0-5.
+  uint8_t& JoypadPort() { return ports_.JoypadPort; }
+
+  // Breakpoints: at the top of every iteration whose program counter is one of these, the
+  // host is told (with the scanline) before the iteration goes on. With none set the CPU
+  // runs each line without looking.
+  void AddBreakpoint(uint32_t address) {
+    breakpoints_.push_back(address);
+    stepping_ = true;
+  }
+  void ClearBreakpoints() {
+    breakpoints_.clear();
+    stepping_ = false;
+  }
+
+  // Save states (core/save_state.h has the format). SaveState writes the whole console;
+  // LoadState replaces it, or returns false with `error` set and the machine exactly as it
+  // was.
+  std::vector<uint8_t> SaveState() const;
+  bool LoadState(std::span<const uint8_t> bytes, std::string& error);
+
+  // The picture in host pixels, 256 pixels a row, top row first.
+  const uint32_t* FrameBuffer() const { return vdp_.FrameBuffer(); }
+  static constexpr int kPictureWidth = 256;
+  int PictureHeight() const { return timing::VisibleLines; }
+
+  // Figures.
+  uint64_t TotalCycles() const { return sms::TotalCycles(loop_); }
+  uint64_t Frames() const { return loop_.Frames; }
+  const LoopState& loop() const { return loop_; }
+
+  // The parts, for tests, tools and front ends that show memory.
+  Memory& memory() { return memory_; }
+  const Memory& memory() const { return memory_; }
+  Ports& ports() { return ports_; }
+  Vdp& vdp() { return vdp_; }
+  const Vdp& vdp() const { return vdp_; }
+  virtual Z80State CpuState() const = 0;
+  virtual void SetCpuState(const Z80State& state) = 0;
+
+ protected:
+  explicit Machine(const MachineConfig& config) : config_(config) {}
+
+  void ReachedTop(uint32_t pc) {
+    for (uint32_t address : breakpoints_) {
+      if (pc == address && bus_.Host()) bus_.Host()->BreakpointReached(pc, loop_.CurrentLine);
+    }
+  }
+
+  MachineConfig config_;
+  Memory memory_;
+  Vdp vdp_;
+  Ports ports_{vdp_};
+  ConsoleBus bus_{memory_, ports_, vdp_};
+  LoopState loop_;
+  std::vector<uint32_t> breakpoints_;
+  bool stepping_ = false;
+};
+
+}  // namespace sms

@@ -1,0 +1,287 @@
+// Machine::SaveState and Machine::LoadState: the format of core/save_state.h.
+#include "core/save_state.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "core/crc32.h"
+#include "core/machine.h"
+#include "core/state_io.h"
+
+namespace sms {
+namespace {
+
+using state_io::Reader;
+using state_io::Writer;
+
+constexpr uint16_t kHardwareFlag = 1;
+
+using Tag = std::array<char, 4>;
+constexpr Tag kCpuTag{'C', 'P', 'U', ' '};
+constexpr Tag kMemTag{'M', 'E', 'M', ' '};
+constexpr Tag kCartTag{'C', 'A', 'R', 'T'};
+constexpr Tag kVdpTag{'V', 'D', 'P', ' '};
+constexpr Tag kPortTag{'P', 'O', 'R', 'T'};
+constexpr Tag kLoopTag{'L', 'O', 'O', 'P'};
+constexpr size_t kSectionCount = 6;
+
+// Everything a state holds, parsed and checked before any of it reaches the machine.
+struct Parsed {
+  Z80State cpu;
+  std::array<uint8_t, kWindowSize> window{};
+  std::array<uint8_t, kSystemRamSize> systemRam{};
+  bool slot2TakesWrites = true;
+  MapperState mapper;
+  VdpState vdp;
+  uint8_t joypad = 0xFF;
+  LoopState loop;
+};
+
+// A section: tag and size first, the size filled in once the payload is written.
+template <class Body>
+void WriteSection(Writer& w, const Tag& tag, Body&& body) {
+  for (char c : tag) w.U8(static_cast<uint8_t>(c));
+  const size_t sizeAt = w.Size();
+  w.U32(0);
+  body();
+  w.PutU32At(sizeAt, static_cast<uint32_t>(w.Size() - sizeAt - 4));
+}
+
+void WriteCpu(Writer& w, const Z80State& s) {
+  for (uint16_t v : {s.af, s.bc, s.de, s.hl, s.ix, s.iy, s.sp}) w.U16(v);
+  w.U32(s.pc);
+  for (uint16_t v : {s.af2, s.bc2, s.de2, s.hl2}) w.U16(v);
+  w.U8(s.i);
+  w.U8(s.r);
+  w.Bool(s.iff1);
+  w.Bool(s.iff2);
+  w.U8(s.interruptMode);
+  w.Bool(s.halted);
+  w.U16(s.indexReg);
+}
+
+void ReadCpu(Reader& r, Z80State& s) {
+  for (uint16_t* v : {&s.af, &s.bc, &s.de, &s.hl, &s.ix, &s.iy, &s.sp}) *v = r.U16();
+  s.pc = r.U32();
+  for (uint16_t* v : {&s.af2, &s.bc2, &s.de2, &s.hl2}) *v = r.U16();
+  s.i = r.U8();
+  s.r = r.U8();
+  s.iff1 = r.Bool();
+  s.iff2 = r.Bool();
+  s.interruptMode = r.U8();
+  s.halted = r.Bool();
+  s.indexReg = r.U16();
+  // PC runs past 0xFFFF only into the zero page above it, which folds it back below 0x20000.
+  if (s.interruptMode > 2 || s.pc >= 0x20000) r.Fail();
+}
+
+void WriteVdp(Writer& w, const VdpState& s) {
+  w.Bytes(s.vram);
+  w.Bytes(s.cram);
+  w.Bytes(s.reg);
+  w.U8(s.status);
+  w.Bool(s.awaitFirst);
+  w.U8(s.firstByte);
+  w.U16(s.address);
+  w.U8(s.code);
+  w.U8(s.readBuffer);
+  w.U16(static_cast<uint16_t>(s.line));
+  w.U8(s.lineCounter);
+  w.Bool(s.lineIrqPending);
+  w.Bool(s.frameIrqPending);
+  w.Bool(s.irq);
+  w.U32(static_cast<uint32_t>(s.frame.size()));
+  w.Bytes(s.frame);
+}
+
+void ReadVdp(Reader& r, VdpState& s, size_t frameSize) {
+  r.Bytes(s.vram);
+  r.Bytes(s.cram);
+  r.Bytes(s.reg);
+  s.status = r.U8();
+  s.awaitFirst = r.Bool();
+  s.firstByte = r.U8();
+  s.address = r.U16();
+  s.code = r.U8();
+  s.readBuffer = r.U8();
+  s.line = static_cast<int16_t>(r.U16());
+  s.lineCounter = r.U8();
+  s.lineIrqPending = r.Bool();
+  s.frameIrqPending = r.Bool();
+  s.irq = r.Bool();
+  // The picture's size is the chip's own; a stored size that differs is refused before
+  // anything is allocated for it.
+  if (r.U32() != frameSize) {
+    r.Fail();
+    return;
+  }
+  s.frame.resize(frameSize);
+  r.Bytes(s.frame);
+}
+
+void WriteMapper(Writer& w, const MapperState& s) {
+  w.U8(static_cast<uint8_t>(s.kind.size()));
+  for (char c : s.kind) w.U8(static_cast<uint8_t>(c));
+  w.Bytes(s.registers);
+  w.U32(static_cast<uint32_t>(s.ram.size()));
+  w.Bytes(s.ram);
+}
+
+void ReadMapper(Reader& r, MapperState& s, size_t ramSize) {
+  const uint8_t kindLength = r.U8();
+  for (uint8_t c : r.Span(kindLength)) s.kind.push_back(static_cast<char>(c));
+  r.Bytes(s.registers);
+  if (r.U32() != ramSize) {
+    r.Fail();
+    return;
+  }
+  s.ram.resize(ramSize);
+  r.Bytes(s.ram);
+}
+
+void WriteLoop(Writer& w, const LoopState& s) {
+  w.I32(s.CycleCounter);
+  w.I32(s.CurrentLine);
+  w.Bool(s.Started);
+  w.U64(s.Cycles);
+  w.U64(s.Frames);
+}
+
+void ReadLoop(Reader& r, LoopState& s) {
+  s.CycleCounter = r.I32();
+  s.CurrentLine = r.I32();
+  s.Started = r.Bool();
+  s.Cycles = r.U64();
+  s.Frames = r.U64();
+  // Between two instructions the counter lies within a line's length of the line's start.
+  if (s.CycleCounter < -timing::CyclesPerLine || s.CycleCounter >= timing::CyclesPerLine ||
+      s.CurrentLine < 0 || s.CurrentLine > timing::LastLine) {
+    r.Fail();
+  }
+}
+
+uint32_t CartridgeCrc(const Memory& memory) { return Crc32(memory.mapper().File()); }
+
+}  // namespace
+
+std::vector<uint8_t> Machine::SaveState() const {
+  Writer w;
+  for (char c : kStateMagic) w.U8(static_cast<uint8_t>(c));
+  w.U16(kStateVersion);
+  w.U16(config_.hardware ? kHardwareFlag : 0);
+  w.U32(CartridgeCrc(memory_));
+  w.U32(static_cast<uint32_t>(memory_.mapper().File().size()));
+  w.U32(0);  // body size
+  w.U32(0);  // body CRC
+  w.U32(kSectionCount);
+
+  WriteSection(w, kCpuTag, [&] { WriteCpu(w, CpuState()); });
+  WriteSection(w, kMemTag, [&] {
+    w.Bytes(memory_.MemoryWindow);
+    w.Bytes(memory_.SystemRam);
+    w.Bool(memory_.Slot2TakesWrites);
+  });
+  WriteSection(w, kCartTag, [&] { WriteMapper(w, memory_.mapper().State()); });
+  WriteSection(w, kVdpTag, [&] { WriteVdp(w, vdp_.State()); });
+  WriteSection(w, kPortTag, [&] { w.U8(ports_.JoypadPort); });
+  WriteSection(w, kLoopTag, [&] { WriteLoop(w, loop_); });
+
+  std::vector<uint8_t>& bytes = w.Data();
+  const std::span<const uint8_t> body(bytes.data() + kStateHeaderSize,
+                                      bytes.size() - kStateHeaderSize);
+  w.PutU32At(20, static_cast<uint32_t>(body.size()));
+  w.PutU32At(24, Crc32(body));
+  return std::move(bytes);
+}
+
+bool Machine::LoadState(std::span<const uint8_t> bytes, std::string& error) {
+  auto refuse = [&error](const std::string& why) {
+    error = why;
+    return false;
+  };
+  if (bytes.empty()) return refuse("the file is empty");
+  if (bytes.size() < kStateHeaderSize ||
+      !std::equal(std::begin(kStateMagic), std::end(kStateMagic), bytes.begin())) {
+    const bool ourMagicCut =
+        bytes.size() < kStateHeaderSize &&
+        std::equal(bytes.begin(), bytes.begin() + std::min(bytes.size(), sizeof kStateMagic),
+                   std::begin(kStateMagic));
+    return refuse(ourMagicCut ? "the file is cut short"
+                              : "it is not a save state of this emulator");
+  }
+
+  Reader header(bytes.subspan(sizeof kStateMagic, kStateHeaderSize - sizeof kStateMagic));
+  const uint16_t version = header.U16();
+  const uint16_t flags = header.U16();
+  const uint32_t cartridgeCrc = header.U32();
+  const uint32_t cartridgeSize = header.U32();
+  const uint32_t bodySize = header.U32();
+  const uint32_t bodyCrc = header.U32();
+  const uint32_t sections = header.U32();
+
+  if (version > kStateVersion) {
+    return refuse("it was written by a newer version of this emulator (state version " +
+                  std::to_string(version) + ")");
+  }
+  if (version != kStateVersion) {
+    return refuse("it has an unknown state version (" + std::to_string(version) + ")");
+  }
+  if (((flags & kHardwareFlag) != 0) != config_.hardware || (flags & ~kHardwareFlag) != 0) {
+    return refuse(config_.hardware ? "it was saved without the hardware profile"
+                                   : "it was saved with the hardware profile");
+  }
+  if (cartridgeCrc != CartridgeCrc(memory_) || cartridgeSize != memory_.mapper().File().size()) {
+    return refuse("it belongs to another cartridge");
+  }
+  const std::span<const uint8_t> body = bytes.subspan(kStateHeaderSize);
+  if (body.size() < bodySize) return refuse("the file is cut short");
+  if (body.size() > bodySize) return refuse("the file has bytes after the state's end");
+  if (Crc32(body) != bodyCrc) return refuse("it is damaged (its checksum does not match)");
+  if (sections != kSectionCount) return refuse("it is damaged (wrong number of sections)");
+
+  Parsed p;
+  Reader r(body);
+  const MapperState current = memory_.mapper().State();
+  auto section = [&](const Tag& tag, auto&& read) {
+    for (char c : tag) {
+      if (r.U8() != static_cast<uint8_t>(c)) r.Fail();
+    }
+    const uint32_t size = r.U32();
+    Reader payload(r.Span(size));
+    if (!r.ok()) return;
+    read(payload);
+    if (!payload.ok() || payload.Left() != 0) r.Fail();
+  };
+  section(kCpuTag, [&](Reader& s) { ReadCpu(s, p.cpu); });
+  section(kMemTag, [&](Reader& s) {
+    s.Bytes(p.window);
+    s.Bytes(p.systemRam);
+    p.slot2TakesWrites = s.Bool();
+  });
+  section(kCartTag, [&](Reader& s) { ReadMapper(s, p.mapper, current.ram.size()); });
+  section(kVdpTag, [&](Reader& s) { ReadVdp(s, p.vdp, vdp_.ConsoleFrame().size()); });
+  section(kPortTag, [&](Reader& s) { p.joypad = s.U8(); });
+  section(kLoopTag, [&](Reader& s) { ReadLoop(s, p.loop); });
+  if (!r.ok() || r.Left() != 0) return refuse("it is damaged (a section is malformed)");
+
+  // The chip and the mapper check what they are given and change nothing when they refuse;
+  // the rest was checked while parsing.
+  const VdpState vdpBefore = vdp_.State();
+  if (!vdp_.SetState(p.vdp)) return refuse("it holds values the console could never have");
+  Memory& memory = memory_;
+  if (!memory.mapper().SetState(memory, p.mapper)) {
+    vdp_.SetState(vdpBefore);
+    return refuse("it holds values the console could never have");
+  }
+  memory.MemoryWindow = p.window;
+  memory.SystemRam = p.systemRam;
+  memory.Slot2TakesWrites = p.slot2TakesWrites;
+  SetCpuState(p.cpu);
+  ports_.JoypadPort = p.joypad;
+  loop_ = p.loop;
+  error.clear();
+  return true;
+}
+
+}  // namespace sms
