@@ -65,7 +65,11 @@ MapperState SegaMapper::State() const {
 }
 
 bool SegaMapper::SetState(Memory& memory, const MapperState& s) {
-  if (s.kind != Kind() || s.ram.size() != kCartRamSize || s.registers[0] > 1) return false;
+  const bool unusedClear =
+      std::all_of(s.registers.begin() + 1, s.registers.end(), [](uint8_t r) { return r == 0; });
+  if (s.kind != Kind() || s.ram.size() != kCartRamSize || s.registers[0] > 1 || !unusedClear) {
+    return false;
+  }
   RomInSlot2 = s.registers[0] == 1;
   std::copy(s.ram.begin(), s.ram.end(), CartRam.begin());
   memory.Slot2TakesWrites = true;

@@ -343,5 +343,56 @@ TEST_F(ProgramTest, HeldKeysReachTheJoypadForTheirFrames) {
   }
 }
 
+// A run cut in two by a save state gives what the run in one piece gives: the picture, the
+// cycles, and held keys that span the cut. A state that cannot be used ends the run at once.
+TEST_F(ProgramTest, SaveStateSplitsARunWithoutAChange) {
+  const std::string demo = std::string(SMS_BINARY_DIR) + "/demo.sms";
+  if (!fs::exists(demo)) GTEST_SKIP() << "demo cartridge not built: " << demo;
+  CopyPalette();
+  const std::string holds = " --hold 20-60:right --hold 45-80:z ";
+  Outcome whole = Run("--headless --frames 80 --screenshot whole.png" + holds + demo);
+  ASSERT_EQ(whole.exitCode, 0) << whole.err;
+  Outcome first =
+      Run("--headless --frames 50 --save-state 30:early.state --save-state 50:at50.state" + holds +
+          demo);
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  Outcome second =
+      Run("--headless --frames 30 --load-state at50.state --screenshot split.png" + holds + demo);
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_EQ(second.out.rfind("frames=30 ", 0), 0u) << second.out;
+
+  auto cycles = [](const std::string& summary) {
+    std::smatch m;
+    return std::regex_search(summary, m, std::regex(R"(cycles=(\d+))")) ? std::stoll(m[1]) : -1;
+  };
+  EXPECT_EQ(cycles(first.out) + cycles(second.out), cycles(whole.out));
+  int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+  const auto a = ReadPng(folder_.path() + "/whole.png", w1, h1);
+  const auto b = ReadPng(folder_.path() + "/split.png", w2, h2);
+  ASSERT_EQ(a.size(), 256u * 192u);
+  EXPECT_TRUE(a == b) << "the picture after the split differs";
+
+  struct Case {
+    const char* args;
+    const char* errHas;
+  };
+  const Case cases[] = {
+      {"--load-state none.state", "cannot load the state 'none.state': No such file"},
+      {"--load-state whole.png", "it is not a save state of this emulator"},
+      {"--load-state .", "it is a folder, not a file"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = Run(std::string("--headless --frames 5 ") + c.args + " " + demo);
+    EXPECT_EQ(o.exitCode, 1) << c.args;
+    EXPECT_NE(o.err.find(c.errHas), std::string::npos) << c.args << "\n" << o.err;
+    EXPECT_EQ(o.out, "") << c.args;
+  }
+  // A state of the demo does not fit another cartridge.
+  const std::string busy = std::string(SMS_BINARY_DIR) + "/roms/busy.sms";
+  Outcome other = Run("--headless --frames 5 --load-state at50.state " + busy);
+  EXPECT_EQ(other.exitCode, 1);
+  EXPECT_NE(other.err.find("it belongs to another cartridge"), std::string::npos) << other.err;
+}
+
 }  // namespace
 }  // namespace sms
