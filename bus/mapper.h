@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,15 @@ class Mapper {
 
   // The file as inserted (empty before the first insert).
   virtual const std::vector<uint8_t>& File() const = 0;
+
+  // The cartridge RAM as the program sees it now: what a battery on the cartridge keeps.
+  virtual std::vector<uint8_t> Ram(const Memory& memory) const = 0;
+  // Puts RAM contents back (a battery save read at start). False, with nothing changed, when
+  // the size is not the RAM's.
+  virtual bool SetRam(Memory& memory, std::span<const uint8_t> ram) = 0;
+  // Whether the program has mapped its RAM since the cartridge went in: only then is there
+  // anything a battery save should keep.
+  virtual bool RamUsed() const = 0;
 };
 
 // The console's standard mapper as this emulator's default console has it.
@@ -92,6 +102,9 @@ class SegaMapper final : public Mapper {
   MapperState State() const override;
   bool SetState(Memory& memory, const MapperState& state) override;
   const std::vector<uint8_t>& File() const override { return file_; }
+  std::vector<uint8_t> Ram(const Memory& memory) const override;
+  bool SetRam(Memory& memory, std::span<const uint8_t> ram) override;
+  bool RamUsed() const override { return ramUsed_; }
 
   // The page a paging register value selects. A cartridge of 8 KB or less counts 0 pages;
   // its registers select page 0 rather than dividing by zero.
@@ -106,6 +119,7 @@ class SegaMapper final : public Mapper {
                 uint32_t length) const;
 
   std::vector<uint8_t> file_;
+  bool ramUsed_ = false;
 };
 
 // L / 16384 rounded to the nearest integer, an exact half going to the even neighbour.

@@ -7,6 +7,8 @@ namespace sms {
 
 void SegaMapper::Insert(Memory& memory, const std::vector<uint8_t>& file) {
   file_ = file;
+  // RAM left mapped by the cartridge before counts as this one's from the start.
+  ramUsed_ = !RomInSlot2;
   RomImage.assign(file.size() + 1, 0);
   std::copy(file.begin(), file.end(), RomImage.begin());
   BankCount = BankCountFor(file.size());
@@ -24,6 +26,7 @@ void SegaMapper::Write(Memory& memory, uint32_t address, uint8_t value) {
       // Only bits 3 (map cartridge RAM) and 2 count. With bit 2 set the RAM is mapped without
       // a copy: slot 2's present bytes become the RAM.
       if (value & 0x08) {
+        ramUsed_ = true;
         if (RomInSlot2 && !(value & 0x04)) std::memcpy(slot2, CartRam.data(), kCartRamSize);
         RomInSlot2 = false;
       } else {
@@ -55,22 +58,40 @@ void SegaMapper::CopyPage(Memory& memory, uint32_t page, uint32_t from, uint32_t
   std::memset(out + copied, 0, length - copied);
 }
 
-// Register 0 holds the slot-2 state; the paging registers' own bytes live in work RAM.
+// While mapped, slot 2 of the window is the live RAM; otherwise CartRam holds it.
+std::vector<uint8_t> SegaMapper::Ram(const Memory& memory) const {
+  if (RomInSlot2) return {CartRam.begin(), CartRam.end()};
+  const auto slot2 = memory.MemoryWindow.begin() + 2 * kPageSize;
+  return {slot2, slot2 + kCartRamSize};
+}
+
+bool SegaMapper::SetRam(Memory& memory, std::span<const uint8_t> ram) {
+  if (ram.size() != kCartRamSize) return false;
+  uint8_t* out = RomInSlot2 ? CartRam.data() : memory.MemoryWindow.data() + 2 * kPageSize;
+  std::memcpy(out, ram.data(), kCartRamSize);
+  return true;
+}
+
+// Register 0 holds the slot-2 state, register 1 whether the program has used its RAM; the paging
+// registers' own bytes live in work RAM.
 MapperState SegaMapper::State() const {
   MapperState s;
   s.kind = Kind();
   s.registers[0] = RomInSlot2 ? 1 : 0;
+  s.registers[1] = ramUsed_ ? 1 : 0;
   s.ram.assign(CartRam.begin(), CartRam.end());
   return s;
 }
 
 bool SegaMapper::SetState(Memory& memory, const MapperState& s) {
   const bool unusedClear =
-      std::all_of(s.registers.begin() + 1, s.registers.end(), [](uint8_t r) { return r == 0; });
-  if (s.kind != Kind() || s.ram.size() != kCartRamSize || s.registers[0] > 1 || !unusedClear) {
+      std::all_of(s.registers.begin() + 2, s.registers.end(), [](uint8_t r) { return r == 0; });
+  if (s.kind != Kind() || s.ram.size() != kCartRamSize || s.registers[0] > 1 ||
+      s.registers[1] > 1 || !unusedClear) {
     return false;
   }
   RomInSlot2 = s.registers[0] == 1;
+  ramUsed_ = s.registers[1] == 1;
   std::copy(s.ram.begin(), s.ram.end(), CartRam.begin());
   memory.Slot2TakesWrites = true;
   return true;

@@ -232,6 +232,9 @@ TEST(Memory, AnotherMapperHearsTheWritesMemoryDoesNotTake) {
     MapperState State() const override { return {Kind(), {}, {}}; }
     bool SetState(Memory&, const MapperState& s) override { return s.kind == Kind(); }
     const std::vector<uint8_t>& File() const override { return file_; }
+    std::vector<uint8_t> Ram(const Memory&) const override { return {}; }
+    bool SetRam(Memory&, std::span<const uint8_t> ram) override { return ram.empty(); }
+    bool RamUsed() const override { return false; }
 
    private:
     std::vector<uint8_t> file_;
@@ -262,6 +265,7 @@ TEST(Memory, StandardMapperStateRoundTripsAndRefusesOtherShapes) {
   const MapperState state = memory.mapper().State();
   EXPECT_EQ(state.kind, "sega");
   EXPECT_EQ(state.registers[0], 0) << "RAM mapped";
+  EXPECT_EQ(state.registers[1], 1) << "and so used";
 
   Memory other = WithPages(4);
   ASSERT_TRUE(other.mapper().SetState(other, state));
@@ -276,6 +280,7 @@ TEST(Memory, StandardMapperStateRoundTripsAndRefusesOtherShapes) {
       {"another kind", [](MapperState& s) { s.kind = "codemasters"; }},
       {"RAM of another size", [](MapperState& s) { s.ram.pop_back(); }},
       {"slot state neither 0 nor 1", [](MapperState& s) { s.registers[0] = 2; }},
+      {"a register it does not have", [](MapperState& s) { s.registers[5] = 1; }},
   };
   for (const Case& c : cases) {
     MapperState bad = state;
@@ -285,6 +290,28 @@ TEST(Memory, StandardMapperStateRoundTripsAndRefusesOtherShapes) {
     EXPECT_FALSE(fresh.mapper().SetState(fresh, bad)) << c.what;
     EXPECT_TRUE(fresh.mapper().State() == before) << c.what;
   }
+}
+
+// What a battery keeps: the live RAM whether it is mapped (in slot 2) or not (kept aside),
+// and whether the program has touched it at all.
+TEST(Memory, StandardMapperRamIsWhereverTheProgramLeftIt) {
+  Memory memory = WithPages(4);
+  SegaMapper& mapper = Sega(memory);
+  EXPECT_FALSE(mapper.RamUsed());
+  EXPECT_EQ(mapper.Ram(memory), std::vector<uint8_t>(kCartRamSize, 0));
+  memory.WriteByte(0xFFFC, 0x08);
+  memory.WriteByte(0x8123, 0x5A);
+  EXPECT_TRUE(mapper.RamUsed());
+  EXPECT_EQ(mapper.Ram(memory)[0x123], 0x5A) << "mapped: slot 2 is the RAM";
+  memory.WriteByte(0xFFFC, 0x00);
+  memory.WriteByte(0xFFFF, 1);  // slot 2 shows ROM again
+  EXPECT_EQ(mapper.Ram(memory)[0x123], 0x5A) << "unmapped: kept aside";
+
+  std::vector<uint8_t> saved(kCartRamSize, 0x77);
+  ASSERT_TRUE(mapper.SetRam(memory, saved));
+  EXPECT_FALSE(mapper.SetRam(memory, std::vector<uint8_t>(100, 1)));
+  memory.WriteByte(0xFFFC, 0x08);
+  EXPECT_EQ(memory.ReadByte(0xBFFF), 0x77);
 }
 
 }  // namespace
