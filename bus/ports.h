@@ -23,6 +23,9 @@ class BasicPorts {
 
   // Active low: a bit is 0 while its key is held; bits 6 and 7 stay 1.
   uint8_t JoypadPort = 0xFF;
+  // The second joypad, active low in bits 0-5 as the first (up, down, left, right, buttons 1
+  // and 2). Only the hardware profile's decoder shows it; the specified one reads 0xDD as 255.
+  uint8_t Joypad2 = 0xFF;
 
   uint8_t PortIn(uint8_t port) {
     switch (port) {

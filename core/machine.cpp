@@ -12,6 +12,8 @@ class Console final : public Machine {
   explicit Console(const MachineConfig& config) : Machine(config) {}
 
   void ResetCpu() override { cpu_.ResetCpu(); }
+  // TODO: raise the CPU's NMI in the hardware profile once the core has one.
+  void PressPause() override {}
 
   FrameInfo RunFrame() override {
     return RunFrameOf(

@@ -71,6 +71,12 @@ class Machine {
 
   // The joypad byte, active low; the key handlers clear and set bits 0-5.
   uint8_t& JoypadPort() { return ports_.JoypadPort; }
+  // The second joypad, the same layout; only the hardware profile's ports carry it.
+  uint8_t& Joypad2() { return ports_.Joypad2; }
+
+  // The console's pause button: one NMI per press in the hardware profile, nothing in the
+  // specified one, which has no NMI.
+  virtual void PressPause() = 0;
 
   // Breakpoints: at the top of every iteration whose program counter is one of these, the
   // host is told (with the scanline) before the iteration goes on. With none set the CPU
