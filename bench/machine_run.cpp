@@ -1,6 +1,7 @@
 // Whole-machine throughput on tests/roms/busy.asm (a CPU-bound loop with no I/O): frames per
 // second through RunFrame, against the CPU alone executing the same number of scanlines on
-// the console's bus with no VDP calls and no frame ends.
+// the console's bus with no VDP calls and no frame ends; and the cost of saving and loading
+// a state.
 //
 //   build/bench/machine_bench     (figures: frames/s, emulated cycles/s)
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/machine.h"
@@ -41,6 +43,34 @@ void BM_RunFrame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(machine->TotalCycles()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RunFrame)->Unit(benchmark::kMillisecond);
+
+// A save state of the running machine, and loading one back: what a save key, rewind or
+// run-ahead costs.
+void BM_SaveState(benchmark::State& state) {
+  auto machine = sms::Machine::Create();
+  machine->Start(BusyCartridge());
+  machine->RunFrame();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const std::vector<uint8_t> saved = machine->SaveState();
+    bytes = saved.size();
+    benchmark::DoNotOptimize(saved.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SaveState)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadState(benchmark::State& state) {
+  auto machine = sms::Machine::Create();
+  machine->Start(BusyCartridge());
+  machine->RunFrame();
+  const std::vector<uint8_t> saved = machine->SaveState();
+  std::string error;
+  for (auto _ : state) {
+    if (!machine->LoadState(saved, error)) state.SkipWithError(error.c_str());
+  }
+}
+BENCHMARK(BM_LoadState)->Unit(benchmark::kMicrosecond);
 
 // The console's parts without the machine around them.
 struct CpuOnBus {

@@ -14,6 +14,7 @@ namespace sms::state_io {
 
 class Writer {
  public:
+  explicit Writer(size_t expected = 0) { bytes_.reserve(expected); }
   void U8(uint8_t v) { bytes_.push_back(v); }
   void Bool(bool v) { U8(v ? 1 : 0); }
   void U16(uint16_t v) { Little(v, 2); }
