@@ -16,6 +16,7 @@ constexpr double kCutoff = 23750.0 / 48000.0;  // cycles per output sample, -6 d
 constexpr double kKaiserBeta = 7.9;
 constexpr double kHalfSupport = (kStepKernelWidth - 1) / 2.0;  // samples either side
 constexpr int kGridPoints = (kStepKernelWidth - 1) * kStepPhases;
+constexpr double kLeak = 1.0 / (1 << kHighPassShift);
 
 double BesselI0(double x) {
   double sum = 1.0;
@@ -39,11 +40,10 @@ double Impulse(double t) {
 
 // taps[phase][offset], phases 0..kStepPhases (the last is phase 0 one sample later, so a step
 // between the last phase and the next sample interpolates without a special case; phase 0
-// never reaches its last offset, so the shifted copy fits). The step response is integrated on a
-// grid of 1/kStepPhases sample and rounded to fixed point as a running sum; each tap is the
-// difference of two rounded sums, so the taps of every phase add up to exactly 1 << kStepScaleBits
-// and a step never leaves a residue in the integrated output.
-using KernelTable = std::array<std::array<int32_t, kStepKernelWidth>, kStepPhases + 1>;
+// never reaches its last offset, so the shifted copy fits). Each tap is the step response's
+// rise over one output sample, from the response integrated on a grid of 1/kStepPhases sample
+// and scaled to end at exactly 1.
+using KernelTable = std::array<std::array<float, kStepKernelWidth>, kStepPhases + 1>;
 
 KernelTable MakeKernel() {
   std::vector<double> response(kGridPoints + 1);
@@ -57,13 +57,10 @@ KernelTable MakeKernel() {
     sum += piece * h / (3.0 * kSub);
     response[k] = sum;
   }
-  const double scale = static_cast<double>(1 << kStepScaleBits) / sum;
-  std::vector<int64_t> fixed(kGridPoints + 1);
-  for (int k = 0; k <= kGridPoints; ++k) fixed[k] = std::llround(response[k] * scale);
-  auto at = [&](int k) -> int64_t {
-    if (k <= 0) return 0;
-    if (k >= kGridPoints) return int64_t{1} << kStepScaleBits;
-    return fixed[k];
+  auto at = [&](int k) {
+    if (k <= 0) return 0.0;
+    if (k >= kGridPoints) return 1.0;
+    return response[k] / sum;
   };
   // A step at phase p of sample i reaches sample i + o through the response between the grid
   // points o * P - p and (o + 1) * P - p (P = kStepPhases): the support starts one sample
@@ -71,7 +68,7 @@ KernelTable MakeKernel() {
   KernelTable table{};
   for (int p = 0; p <= kStepPhases; ++p) {
     for (int o = 0; o < kStepKernelWidth; ++o) {
-      table[p][o] = static_cast<int32_t>(at((o + 1) * kStepPhases - p) - at(o * kStepPhases - p));
+      table[p][o] = static_cast<float>(at((o + 1) * kStepPhases - p) - at(o * kStepPhases - p));
     }
   }
   return table;
@@ -82,47 +79,49 @@ const KernelTable& Kernel() {
   return table;
 }
 
-// Far above anything a run produces (levels stay below 2^17 << kStepScaleBits), far below
-// what would overflow when kStepKernelWidth of them meet in one sum.
-constexpr int64_t kStateLimit = int64_t{1} << 48;
+// Far above anything a run produces (levels stay within 4 x 8000), far below what would lose
+// the samples' precision.
+constexpr double kStateLimit = 1e6;
+
+double Sane(double v) { return std::isfinite(v) ? std::clamp(v, -kStateLimit, kStateLimit) : 0.0; }
 
 }  // namespace
 
-StepSynth::StepSynth() : deltas_(2048 + kStepKernelWidth, 0) { Kernel(); }
+StepSynth::StepSynth() : deltas_(2048 + kStepKernelWidth, 0.0f) { Kernel(); }
 
-int32_t StepSynth::KernelTap(int phase, int offset) { return Kernel()[phase][offset]; }
-
-void StepSynth::AddStep(uint32_t sample, uint32_t fraction, int32_t delta) {
+void StepSynth::AddStep(uint32_t sample, uint32_t fraction, float delta) {
   constexpr int kSubBits = kStepFractionBits - 8;
   static_assert(kStepPhases == 1 << 8);
   const size_t need = size_t{sample} + kStepKernelWidth;
-  if (need > deltas_.size()) deltas_.resize(std::max(need, deltas_.size() * 2), 0);
+  if (need > deltas_.size()) deltas_.resize(std::max(need, deltas_.size() * 2), 0.0f);
   const uint32_t phase = (fraction >> kSubBits) & (kStepPhases - 1);
-  const int64_t late = int64_t{delta} * (fraction & ((1 << kSubBits) - 1)) / (1 << kSubBits);
-  const int64_t early = delta - late;  // the two parts add up to exactly delta
-  const auto& a = Kernel()[phase];
-  const auto& b = Kernel()[phase + 1];
-  int64_t* cell = deltas_.data() + sample;
+  const float late =
+      delta * static_cast<float>(fraction & ((1 << kSubBits) - 1)) * (1.0f / (1 << kSubBits));
+  const float early = delta - late;
+  static const KernelTable& kernel = Kernel();
+  const float* a = kernel[phase].data();
+  const float* b = kernel[phase + 1].data();
+  float* cell = deltas_.data() + sample;
   for (int o = 0; o < kStepKernelWidth; ++o) cell[o] += early * a[o] + late * b[o];
   end_ = std::max(end_, need);
 }
 
 void StepSynth::Emit(uint32_t count, std::vector<int16_t>& out) {
   const size_t need = size_t{count} + kStepKernelWidth;
-  if (need > deltas_.size()) deltas_.resize(need, 0);
+  if (need > deltas_.size()) deltas_.resize(need, 0.0f);
   const size_t start = out.size();
   out.resize(start + count);
-  int64_t level = highPass_;
-  constexpr int64_t kHalf = int64_t{1} << (kStepScaleBits - 1);
+  double level = highPass_;
   for (uint32_t n = 0; n < count; ++n) {
-    level += deltas_[n] - (level >> kHighPassShift);
-    const int64_t sample = (level + kHalf) >> kStepScaleBits;
-    out[start + n] = static_cast<int16_t>(std::clamp<int64_t>(sample, -32768, 32767));
+    level += deltas_[n] - level * kLeak;
+    // Rounded half away from zero, as lround would, without the library call.
+    const double v = std::clamp(level, -32768.0, 32767.0);
+    out[start + n] = static_cast<int16_t>(v + (v < 0 ? -0.5 : 0.5));
   }
   highPass_ = level;
   const size_t tail = std::max(end_, size_t{count}) - count;
   std::copy_n(deltas_.begin() + count, tail, deltas_.begin());
-  std::fill(deltas_.begin() + tail, deltas_.begin() + count + tail, 0);
+  std::fill(deltas_.begin() + tail, deltas_.begin() + count + tail, 0.0f);
   end_ = tail;
 }
 
@@ -134,11 +133,11 @@ StepSynthState StepSynth::State() const {
 }
 
 void StepSynth::SetState(const StepSynthState& state) {
-  std::fill(deltas_.begin(), deltas_.end(), 0);
+  std::fill(deltas_.begin(), deltas_.end(), 0.0f);
   for (int o = 0; o < kStepKernelWidth; ++o) {
-    deltas_[o] = std::clamp(state.pending[o], -kStateLimit, kStateLimit);
+    deltas_[o] = static_cast<float>(Sane(state.pending[o]));
   }
-  highPass_ = std::clamp(state.highPass, -kStateLimit, kStateLimit);
+  highPass_ = Sane(state.highPass);
   end_ = kStepKernelWidth;
 }
 

@@ -8,8 +8,10 @@
 // kStepPhases positions within a sample; a step between two table phases is split into two
 // steps on them, weighted by its distance (linear interpolation of the kernel), which keeps the
 // timing error far below what the table alone resolves. Emit integrates the differences and
-// passes the result through a first-order high-pass. All arithmetic is integer, so the same
-// steps give the same samples on every run and every build.
+// passes the result through a first-order high-pass. The differences are single floats (the
+// kernel loop vectorizes), the integrator a double; every operation is element by element in
+// a fixed order and the library is built without fused multiply-adds, so the same steps give
+// the same samples on every run and every build.
 //
 //   StepSynth synth;
 //   synth.AddStep(10, 0x8000, 1000);       // +1000 half way between samples 10 and 11
@@ -33,16 +35,14 @@ inline constexpr int kStepFractionBits = 16;  // resolution of a step's position
 // The midpoint of a step at position p appears at p + kStepDelaySamples in the output: the
 // kernel's support is 31 samples wide and starts one sample before the step's own sample.
 inline constexpr double kStepDelaySamples = 14.5;
-// Fixed-point scale of the kernel: a whole step of height h adds up to h << kStepScaleBits.
-inline constexpr int kStepScaleBits = 20;
 // The high-pass pole is 1 - 2^-kHighPassShift: at 48 kHz a corner of about 7.5 Hz.
 inline constexpr int kHighPassShift = 10;
 
 // What the synthesizer carries from one Emit to the next: the differences already added for
 // samples not yet emitted (the tails of the last steps) and the high-pass filter's level.
 struct StepSynthState {
-  std::array<int64_t, kStepKernelWidth> pending{};
-  int64_t highPass = 0;
+  std::array<float, kStepKernelWidth> pending{};
+  double highPass = 0;
   bool operator==(const StepSynthState&) const = default;
 };
 
@@ -52,7 +52,7 @@ class StepSynth {
 
   // A step of `delta` at output sample `sample` (counted from the next sample Emit hands out)
   // plus `fraction` / 2^kStepFractionBits. fraction: 0..65535.
-  void AddStep(uint32_t sample, uint32_t fraction, int32_t delta);
+  void AddStep(uint32_t sample, uint32_t fraction, float delta);
 
   // Appends `count` samples to `out` and moves the unfinished tails to the front.
   void Emit(uint32_t count, std::vector<int16_t>& out);
@@ -60,19 +60,14 @@ class StepSynth {
   // Complete once every step lies before the samples emitted so far plus one (as the sound
   // generator leaves it at a frame end).
   StepSynthState State() const;
-  // Values beyond what any run can reach are clamped, so a damaged state gives odd sound but
-  // never an overflow.
+  // Values that are not finite or beyond what any run can reach are replaced or clamped, so a
+  // damaged state gives odd sound but never a fault.
   void SetState(const StepSynthState& state);
 
-  // The difference the kernel adds to sample `offset` (0..kStepKernelWidth-1, counted from the
-  // step's own sample) for a unit step at `phase` (0..kStepPhases; kStepPhases is phase 0 of
-  // the next sample); the offsets of one phase sum to 1 << kStepScaleBits.
-  static int32_t KernelTap(int phase, int offset);
-
  private:
-  std::vector<int64_t> deltas_;  // differences, index 0 = the next sample to emit
-  size_t end_ = 0;               // deltas_ is zero from here on
-  int64_t highPass_ = 0;
+  std::vector<float> deltas_;  // differences, index 0 = the next sample to emit
+  size_t end_ = 0;             // deltas_ is zero from here on
+  double highPass_ = 0;
 };
 
 }  // namespace sms

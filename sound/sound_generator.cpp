@@ -195,7 +195,7 @@ void SoundGenerator::Settle(uint32_t cycle) {
   level_ = level;
 }
 
-void SoundGenerator::AddStep(uint32_t cycle, int32_t delta) {
+void SoundGenerator::AddStep(uint32_t cycle, int delta) {
   const uint64_t position = state_.sampleFraction + uint64_t{cycle} * kSoundSampleRate;
   uint64_t sample = position / clock_;
   constexpr uint64_t kOne = uint64_t{1} << kStepFractionBits;
@@ -204,7 +204,8 @@ void SoundGenerator::AddStep(uint32_t cycle, int32_t delta) {
     ++sample;
     fraction = 0;
   }
-  synth_.AddStep(static_cast<uint32_t>(sample), static_cast<uint32_t>(fraction), delta);
+  synth_.AddStep(static_cast<uint32_t>(sample), static_cast<uint32_t>(fraction),
+                 static_cast<float>(delta));
 }
 
 }  // namespace sms

@@ -91,7 +91,7 @@ class SoundGenerator {
   bool Advance(uint32_t ticks);
   int Level() const;
   void Settle(uint32_t cycle);
-  void AddStep(uint32_t cycle, int32_t delta);
+  void AddStep(uint32_t cycle, int delta);
   uint16_t NoiseReload() const;
   bool ToneHeld(int channel) const { return state_.tonePeriod[channel] <= 1; }
 

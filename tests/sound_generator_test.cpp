@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -244,8 +245,8 @@ TEST(SoundState, ARunContinuedFromItsStateGivesTheSameSamples) {
 TEST(SoundState, DamagedStateIsMaskedToTheChipsRanges) {
   SoundState s;
   std::memset(static_cast<void*>(&s), 0xFF, sizeof s);
-  s.output.highPass = INT64_MIN;
-  s.output.pending.fill(INT64_MAX);
+  s.output.highPass = -1e300;
+  s.output.pending.fill(std::numeric_limits<float>::quiet_NaN());
   SoundGenerator sound;
   sound.SetState(s);
   const SoundState m = sound.State();
