@@ -35,7 +35,10 @@ inline constexpr int kStepFractionBits = 16;  // resolution of a step's position
 // The midpoint of a step at position p appears at p + kStepDelaySamples in the output: the
 // kernel's support is 31 samples wide and starts one sample before the step's own sample.
 inline constexpr double kStepDelaySamples = 14.5;
-// The high-pass pole is 1 - 2^-kHighPassShift: at 48 kHz a corner of about 7.5 Hz.
+// The high-pass pole is 1 - 2^-kHighPassShift: at 48 kHz a corner of about 7.5 Hz, a held
+// level falling to 1/e in 21 ms. The console's output stage is AC-coupled, but its filter is
+// not documented anywhere we read; this corner is our choice, low enough to leave every tone
+// the chip can play (109 Hz and up) nearly untouched.
 inline constexpr int kHighPassShift = 10;
 
 // What the synthesizer carries from one Emit to the next: the differences already added for

@@ -14,7 +14,9 @@ constexpr uint16_t kShiftRegisterStart = 0x8000;
 constexpr uint32_t kMinClock = 1000000;
 constexpr uint32_t kMaxClock = 100000000;
 
-// 2 dB per step: the amplitude falls by 10^(-1/10) each step; 15 is off, not 30 dB.
+// 2 dB per step: the amplitude falls by 10^(-1/10) each step; 15 is off, not 30 dB. (One
+// source says the second hardware revision clips its three loudest levels; unconfirmed, and
+// not modelled.)
 std::array<int, 16> MakeAmplitudes() {
   std::array<int, 16> table{};
   for (int v = 0; v < 15; ++v) {
@@ -117,6 +119,10 @@ void SoundGenerator::EndFrame(uint32_t frameCycles, std::vector<int16_t>& out) {
   now_ = 0;
 }
 
+// Rate 3 reloads the noise counter with tone 2's period register: the noise runs at tone 2's
+// frequency whatever tone 2's own output does: with tone 2 held high by period 0 or 1 the
+// noise shifts on every second tick (the counter rule below) rather than stopping. The
+// sources say nothing of this case; it follows from the counter as they describe it.
 uint16_t SoundGenerator::NoiseReload() const {
   const int rate = state_.noiseControl & 3;
   return rate == 3 ? state_.tonePeriod[2] : static_cast<uint16_t>(0x10 << rate);
@@ -180,8 +186,8 @@ void SoundGenerator::RunTo(uint32_t cycle) {
 }
 
 // The chip's output: each channel's bit times its attenuated amplitude, summed (the op-amp
-// summer). The bits are 0/1, so the sum is unipolar; the output stage's high-pass removes the
-// DC.
+// summer). The bits are 0/1, so the sum is unipolar (one source's reading of the chip; the
+// polarity is not settled), and the output stage's high-pass removes the DC.
 int SoundGenerator::Level() const {
   const auto& amp = Amplitudes();
   int level = (state_.shiftRegister & 1) * amp[state_.attenuation[kNoise]];

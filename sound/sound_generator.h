@@ -59,8 +59,9 @@ class SoundGenerator {
  public:
   explicit SoundGenerator(uint32_t cpuClockHz = kNtscCpuClock);
 
-  // Power-on: every channel off (attenuation 15), periods 0, white-noise off, the shift
-  // register at 0x8000, the output stage at rest.
+  // Power-on: every channel off (attenuation 15), periods 0, periodic noise at rate 0x10, the
+  // shift register at 0x8000, the output stage at rest. The real chip's registers come up
+  // undefined (the console's own start-up code silences it); a silent start is our choice.
   void Reset();
 
   // One byte written to the chip at cycle `cycleInFrame` of the current frame. Writes come in
