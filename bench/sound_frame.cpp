@@ -1,5 +1,7 @@
 // The sound generator's cost per frame of 71,364 cycles with all four channels sounding, in
-// three scenes, and the alias level of the 4 kHz square (a windowed DFT of the output):
+// three scenes, beside a silent chip, and the alias level of the 4 kHz square (a windowed DFT
+// of the output):
+//   silent nothing written: the counters run and the frame's samples are still produced;
 //   chord  three tones of a chord (periods 0x0FE, 0x11D, 0x17C) and white noise at the
 //          fastest fixed rate, with 8 volume writes a frame, as music drives the chip;
 //   dense  the highest audible tones (periods 5-7), white noise clocked by tone 2, and a volume
@@ -27,7 +29,7 @@ namespace {
 using sms::SoundGenerator;
 constexpr uint32_t kFrameCycles = 71364;
 
-enum class Scene { kChord, kDense, kWorst };
+enum class Scene { kChord, kDense, kWorst, kSilent };
 
 void Tone(SoundGenerator& sound, int channel, int period, int attenuation) {
   sound.Write(0, static_cast<uint8_t>(0x80 | channel << 5 | (period & 15)));
@@ -55,6 +57,7 @@ void SetUp(SoundGenerator& sound, Scene scene) {
       Tone(sound, 2, 2, 4);
       sound.Write(0, 0xE7);
       break;
+    case Scene::kSilent: return;
   }
   sound.Write(0, 0xF2);
 }
@@ -62,6 +65,10 @@ void SetUp(SoundGenerator& sound, Scene scene) {
 // One frame's writes: volume envelopes on the tones (chord), or sample-playback rates of
 // volume writes on channel 0 (dense, worst).
 void PlayFrame(SoundGenerator& sound, Scene scene, int frame, std::vector<int16_t>& out) {
+  if (scene == Scene::kSilent) {
+    sound.EndFrame(kFrameCycles, out);
+    return;
+  }
   const int writes = scene == Scene::kChord ? 8 : 64;
   const uint32_t spacing = kFrameCycles / writes;
   for (int w = 0; w < writes; ++w) {
@@ -98,11 +105,17 @@ void BM_SoundFrame(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());  // items = frames
 }
-BENCHMARK(BM_SoundFrame)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"scene(chord,dense,worst)"});
+BENCHMARK(BM_SoundFrame)
+    ->Arg(3)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgNames({"scene(chord,dense,worst,silent)"});
 
 Scene SceneNamed(const char* name) {
   if (std::strcmp(name, "dense") == 0) return Scene::kDense;
   if (std::strcmp(name, "worst") == 0) return Scene::kWorst;
+  if (std::strcmp(name, "silent") == 0) return Scene::kSilent;
   return Scene::kChord;
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kDeviceRate = 48000;
 constexpr int kDeviceChunk = 512;  // samples SDL asks for at a time: 10.7 ms
-constexpr int kCloseWaitMs = 50;   // the fade-out takes 4 ms
+constexpr int kCloseWaitMs = 200;  // the fade-out ends at the next callback, 4-15 ms away
 
 double Seconds() {
   return static_cast<double>(SDL_GetPerformanceCounter()) /
