@@ -1,7 +1,8 @@
 // The console's I/O port decoder: the whole 8-bit port number is compared against a short
 // list, with no decoding by address bits. The VDP answers its ports; the joypad byte answers
-// 0xC0 and 0xDC; every other read gives 255 and every other write vanishes (there is no sound
-// chip, so its ports 0x7E/0x7F take writes to nowhere).
+// 0xC0 and 0xDC; every other read gives 255 and every other write vanishes. The sound
+// generator's ports 0x40-0x7F take writes to nowhere, unless a sound sink is attached (the
+// console with sound on), which then hears every write there.
 //
 // Usage:
 //   Ports ports(vdp);                      // BasicPorts<AnyVdp> for a test double
@@ -16,10 +17,19 @@
 
 namespace sms {
 
+// Where the writes meant for the sound generator go when the console has one.
+class SoundPortSink {
+ public:
+  virtual ~SoundPortSink() = default;
+  virtual void SoundWrite(uint8_t value) = 0;
+};
+
 template <class VdpT>
 class BasicPorts {
  public:
   explicit BasicPorts(VdpT& vdp) : vdp_(vdp) {}
+
+  void AttachSound(SoundPortSink* sink) { sound_ = sink; }
 
   // Active low: a bit is 0 while its key is held; bits 6 and 7 stay 1.
   uint8_t JoypadPort = 0xFF;
@@ -49,12 +59,16 @@ class BasicPorts {
       case 0xBE: vdp_.VdpDataWrite(value); break;
       case 0xBD:
       case 0xBF: vdp_.VdpControlWrite(value); break;
-      default: break;
+      default:
+        // Even and odd ports alike reach the sound generator.
+        if (sound_ && (port & 0xC0) == 0x40) sound_->SoundWrite(value);
+        break;
     }
   }
 
  private:
   VdpT& vdp_;
+  SoundPortSink* sound_ = nullptr;
 };
 
 using Ports = BasicPorts<Vdp>;

@@ -15,7 +15,7 @@ class Console final : public Machine {
   // TODO: raise the CPU's NMI in the hardware profile once the core has one.
   void PressPause() override {}
 
-  FrameInfo RunFrame() override {
+  FrameInfo RunCpuFrame() override {
     return RunFrameOf(
         cpu_, vdp_, loop_, [this] { ReachedTop(cpu_.RegPC); }, stepping_);
   }
@@ -28,6 +28,28 @@ class Console final : public Machine {
 };
 
 }  // namespace
+
+Machine::Machine(const MachineConfig& config) : config_(config) {
+  if (config.sound) {
+    sound_ = std::make_unique<SoundGenerator>();
+    ports_.AttachSound(this);
+  }
+}
+
+FrameInfo Machine::RunFrame() {
+  frameStartCycles_ = TotalCycles();
+  const FrameInfo frame = RunCpuFrame();
+  if (sound_) {
+    frameSound_.clear();
+    sound_->EndFrame(static_cast<uint32_t>(frame.cycles), frameSound_);
+  }
+  return frame;
+}
+
+void Machine::SoundWrite(uint8_t value) {
+  // The CPU keeps the loop's counter current up to the instruction that writes.
+  sound_->Write(static_cast<uint32_t>(TotalCycles() - frameStartCycles_), value);
+}
 
 std::unique_ptr<Machine> Machine::Create(const MachineConfig& config) {
   if (config.hardware) return std::make_unique<Console<HardwareZ80>>(config);

@@ -30,6 +30,7 @@
 #include "bus/memory.h"
 #include "bus/ports.h"
 #include "core/frame_loop.h"
+#include "sound/sound_generator.h"
 #include "vdp/vdp.h"
 #include "z80/cpu_state.h"
 
@@ -38,9 +39,11 @@ namespace sms {
 struct MachineConfig {
   // The Z80 as the silicon behaves instead of the specified one.
   bool hardware = false;
+  // The sound generator on its ports; without it their writes vanish and no sound is made.
+  bool sound = false;
 };
 
-class Machine {
+class Machine : private SoundPortSink {
  public:
   static std::unique_ptr<Machine> Create(const MachineConfig& config = {});
   virtual ~Machine() = default;
@@ -67,7 +70,7 @@ class Machine {
   }
 
   // Runs the console up to the end of its next frame (the close of line 312) and returns.
-  virtual FrameInfo RunFrame() = 0;
+  FrameInfo RunFrame();
 
   // The joypad byte, active low; the key handlers clear and set bits 0-5.
   uint8_t& JoypadPort() { return ports_.JoypadPort; }
@@ -96,6 +99,12 @@ class Machine {
   std::vector<uint8_t> SaveState() const;
   bool LoadState(std::span<const uint8_t> bytes, std::string& error);
 
+  // The sound of the latest frame: 48 kHz, 16-bit mono, as many samples as the frame's cycles
+  // last at the sound clock. Empty without sound.
+  const std::vector<int16_t>& FrameSound() const { return frameSound_; }
+  // The generator itself, or null without sound.
+  const SoundGenerator* Sound() const { return sound_.get(); }
+
   // The picture in host pixels, 256 pixels a row, top row first.
   const uint32_t* FrameBuffer() const { return vdp_.FrameBuffer(); }
   static constexpr int kPictureWidth = 256;
@@ -116,7 +125,10 @@ class Machine {
   virtual void SetCpuState(const Z80State& state) = 0;
 
  protected:
-  explicit Machine(const MachineConfig& config) : config_(config) {}
+  explicit Machine(const MachineConfig& config);
+
+  // Runs the frame through the profile's CPU; the machine does the frame's sound around it.
+  virtual FrameInfo RunCpuFrame() = 0;
 
   void ReachedTop(uint32_t pc) {
     for (uint32_t address : breakpoints_) {
@@ -132,6 +144,14 @@ class Machine {
   LoopState loop_;
   std::vector<uint32_t> breakpoints_;
   bool stepping_ = false;
+
+ private:
+  // A write to the sound generator's ports, stamped with its cycle in the frame.
+  void SoundWrite(uint8_t value) override;
+
+  std::unique_ptr<SoundGenerator> sound_;
+  std::vector<int16_t> frameSound_;
+  uint64_t frameStartCycles_ = 0;  // TotalCycles() when the current frame began
 };
 
 }  // namespace sms

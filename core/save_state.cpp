@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "core/crc32.h"
@@ -24,7 +25,8 @@ constexpr Tag kCartTag{'C', 'A', 'R', 'T'};
 constexpr Tag kVdpTag{'V', 'D', 'P', ' '};
 constexpr Tag kPortTag{'P', 'O', 'R', 'T'};
 constexpr Tag kLoopTag{'L', 'O', 'O', 'P'};
-constexpr size_t kSectionCount = 6;
+constexpr Tag kSoundTag{'S', 'N', 'D', ' '};
+constexpr size_t kSectionCount = 6;  // and the sound generator's, when there is one
 
 // Everything a state holds, parsed and checked before any of it reaches the machine.
 struct Parsed {
@@ -36,6 +38,8 @@ struct Parsed {
   VdpState vdp;
   uint8_t joypad = 0xFF;
   LoopState loop;
+  bool hasSound = false;
+  SoundState sound;
 };
 
 // A section: tag and size first, the size filled in once the payload is written.
@@ -140,6 +144,35 @@ void ReadMapper(Reader& r, MapperState& s, size_t ramSize) {
   r.Bytes(s.ram);
 }
 
+void WriteSound(Writer& w, const SoundState& s) {
+  for (uint16_t v : s.tonePeriod) w.U16(v);
+  w.Bytes(s.attenuation);
+  w.U8(s.noiseControl);
+  w.U8(s.latchedRegister);
+  for (uint16_t v : s.counter) w.U16(v);
+  w.Bytes(s.flipFlop);
+  w.U16(s.shiftRegister);
+  w.U8(s.prescaler);
+  w.U32(s.sampleFraction);
+  for (float v : s.output.pending) w.U32(std::bit_cast<uint32_t>(v));
+  w.U64(std::bit_cast<uint64_t>(s.output.highPass));
+}
+
+// The generator masks whatever it is given, so any bytes make a state it can run on.
+void ReadSound(Reader& r, SoundState& s) {
+  for (uint16_t& v : s.tonePeriod) v = r.U16();
+  r.Bytes(s.attenuation);
+  s.noiseControl = r.U8();
+  s.latchedRegister = r.U8();
+  for (uint16_t& v : s.counter) v = r.U16();
+  r.Bytes(s.flipFlop);
+  s.shiftRegister = r.U16();
+  s.prescaler = r.U8();
+  s.sampleFraction = r.U32();
+  for (float& v : s.output.pending) v = std::bit_cast<float>(r.U32());
+  s.output.highPass = std::bit_cast<double>(r.U64());
+}
+
 void WriteLoop(Writer& w, const LoopState& s) {
   w.I32(s.CycleCounter);
   w.I32(s.CurrentLine);
@@ -174,7 +207,7 @@ std::vector<uint8_t> Machine::SaveState() const {
   w.U32(static_cast<uint32_t>(memory_.mapper().File().size()));
   w.U32(0);  // body size
   w.U32(0);  // body CRC
-  w.U32(kSectionCount);
+  w.U32(static_cast<uint32_t>(kSectionCount + (sound_ ? 1 : 0)));
 
   WriteSection(w, kCpuTag, [&] { WriteCpu(w, CpuState()); });
   WriteSection(w, kMemTag, [&] {
@@ -186,6 +219,7 @@ std::vector<uint8_t> Machine::SaveState() const {
   WriteSection(w, kVdpTag, [&] { WriteVdp(w, vdp_.State()); });
   WriteSection(w, kPortTag, [&] { w.U8(ports_.JoypadPort); });
   WriteSection(w, kLoopTag, [&] { WriteLoop(w, loop_); });
+  if (sound_) WriteSection(w, kSoundTag, [&] { WriteSound(w, sound_->State()); });
 
   std::vector<uint8_t>& bytes = w.Data();
   const std::span<const uint8_t> body(bytes.data() + kStateHeaderSize,
@@ -238,7 +272,9 @@ bool Machine::LoadState(std::span<const uint8_t> bytes, std::string& error) {
   if (body.size() < bodySize) return refuse("the file is cut short");
   if (body.size() > bodySize) return refuse("the file has bytes after the state's end");
   if (Crc32(body) != bodyCrc) return refuse("it is damaged (its checksum does not match)");
-  if (sections != kSectionCount) return refuse("it is damaged (wrong number of sections)");
+  if (sections != kSectionCount && sections != kSectionCount + 1) {
+    return refuse("it is damaged (wrong number of sections)");
+  }
 
   Parsed p;
   Reader r(body);
@@ -263,6 +299,12 @@ bool Machine::LoadState(std::span<const uint8_t> bytes, std::string& error) {
   section(kVdpTag, [&](Reader& s) { ReadVdp(s, p.vdp, vdp_.ConsoleFrame().size()); });
   section(kPortTag, [&](Reader& s) { p.joypad = s.U8(); });
   section(kLoopTag, [&](Reader& s) { ReadLoop(s, p.loop); });
+  // The sound is write-only to the program, so a state goes on with or without it: one taken
+  // with sound off starts the generator afresh, one taken with sound on loads without it.
+  if (sections == kSectionCount + 1) {
+    p.hasSound = true;
+    section(kSoundTag, [&](Reader& s) { ReadSound(s, p.sound); });
+  }
   if (!r.ok() || r.Left() != 0) return refuse("it is damaged (a section is malformed)");
 
   // The chip and the mapper check what they are given and change nothing when they refuse;
@@ -280,6 +322,13 @@ bool Machine::LoadState(std::span<const uint8_t> bytes, std::string& error) {
   SetCpuState(p.cpu);
   ports_.JoypadPort = p.joypad;
   loop_ = p.loop;
+  if (sound_) {
+    if (p.hasSound) {
+      sound_->SetState(p.sound);
+    } else {
+      sound_->Reset();
+    }
+  }
   error.clear();
   return true;
 }

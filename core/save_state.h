@@ -17,6 +17,8 @@
 //     "VDP "  registers, VRAM, colour RAM, the control latch, counters, flags, the picture
 //     "PORT"  the joypad byte
 //     "LOOP"  the run loop: cycle counter, line, started, total cycles, frames
+//     "SND "  the sound generator, only when the machine has one (a seventh section); a
+//             state loads with or without it, since the program cannot read the chip
 //
 // Nothing host-side is in it: no palette, window or clock. The cartridge's ROM is not in it
 // either: a state loads only into a machine running the cartridge it was saved with.
