@@ -60,6 +60,21 @@ void BM_RenderFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrame);
 
+// The host pixels of a whole drawn frame, as a new palette asks for them.
+void BM_HostResolve(benchmark::State& state) {
+  static const sms::PaletteTable palette = Palette();
+  sms::Vdp vdp(palette);
+  BuildScene(vdp);
+  for (int line = 0; line < 192; ++line) vdp.RenderLine(line);
+  for (auto _ : state) {
+    vdp.SetPalette(palette);
+    benchmark::DoNotOptimize(vdp.FrameBuffer()[100 * 256 + 100]);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());  // items = frames
+}
+BENCHMARK(BM_HostResolve);
+
 void BM_VRamWrite(benchmark::State& state) {
   static const sms::PaletteTable palette = Palette();
   sms::Vdp vdp(palette);

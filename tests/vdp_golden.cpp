@@ -56,9 +56,13 @@ class VdpGolden : public VdpFixture {
                   << ", the first at x = " << first % 256 << ", y = " << first / 256
                   << "; this frame is in " << got;
   }
+
+  void DrawScrolledLayers();
 };
 
-TEST_F(VdpGolden, ScrolledLayersSpritesAndPriority) {
+// The scene behind ScrolledLayersSpritesAndPriority: every background and sprite feature,
+// with registers changed between lines.
+void VdpGolden::DrawScrolledLayers() {
   // Background tiles: a checker, a framed box, diagonal stripes, an arrow (to show flips),
   // and vertical bars for the priority tiles.
   SetTileRows(1, {1, 1, 1, 1, 2, 2, 2, 2});
@@ -127,6 +131,16 @@ TEST_F(VdpGolden, ScrolledLayersSpritesAndPriority) {
     vdp.VdpScanline(line);
     Render(line);
   }
+}
+
+TEST_F(VdpGolden, ScrolledLayersSpritesAndPriority) {
+  DrawScrolledLayers();
+  CompareWithGolden("scrolled_layers");
+}
+
+TEST_F(VdpGolden, ScrolledLayersWithoutTheHostVectorInstructions) {
+  vdp.UseScalarPaths();
+  DrawScrolledLayers();
   CompareWithGolden("scrolled_layers");
 }
 

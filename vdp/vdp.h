@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "vdp/host_pixels.h"
 #include "vdp/vdp_state.h"
 
 namespace sms {
@@ -79,6 +80,13 @@ class Vdp {
   VdpState State() const;
   bool SetState(const VdpState& state);
 
+  // Drawing and host pixels without the host CPU's vector instructions, as on a host that
+  // lacks them; for tests and benchmarks of that path. The pictures are the same.
+  void UseScalarPaths() {
+    shuffle_ = false;
+    hostColours_.UseTableOnly();
+  }
+
   // Read-only views of the chip's state, for tests and debugging tools.
   const std::array<uint8_t, kVRamSize>& VRam() const { return vram_; }
   const std::array<uint8_t, 32>& CRam() const { return cram_; }  // 6-bit colour values
@@ -101,6 +109,9 @@ class Vdp {
   using DecodedRow = uint64_t;
   static int PixelOf(DecodedRow row, int p) { return static_cast<int>((row >> (8 * p)) & 15); }
 
+  // True where the host CPU has the byte shuffle the background's colour resolve uses.
+  static bool HostHasShuffle();
+
   void AdvanceAddress() { address_ = (address_ + 1) & 0x3FFF; }
   void StoreVRam(int address, uint8_t value);
   void WriteRegister(int n, uint8_t value);
@@ -116,7 +127,11 @@ class Vdp {
   }
   void MarkAllRows() { MarkRows(0, kFrameBufferRows - 1); }
 
+  // The background's colour resolve runs a byte shuffle where the host CPU has one.
+  bool shuffle_ = false;
+
   PaletteTable palette_{};
+  HostColours hostColours_;
 
   std::array<uint8_t, kVRamSize> vram_{};
   std::array<DecodedRow, kVRamSize / 4> decoded_{};

@@ -19,25 +19,24 @@ static_assert(kPlaneSpread[0x80] == 1 && kPlaneSpread[0x01] == uint64_t{1} << 56
 }  // namespace
 
 Vdp::Vdp(const PaletteTable& palette)
-    : palette_(palette),
+    : shuffle_(HostHasShuffle()),
       frame_(kFrameWidth * kFrameBufferRows),
       hostFrame_(kFrameWidth * kFrameBufferRows) {
+  SetPalette(palette);
   ResetVdp();
 }
 
 void Vdp::SetPalette(const PaletteTable& palette) {
   palette_ = palette;
+  hostColours_.Set(palette);
   MarkAllRows();
 }
 
 const uint32_t* Vdp::FrameBuffer() const {
   if (dirtyFirst_ <= dirtyLast_) {
     const size_t begin = static_cast<size_t>(dirtyFirst_) * kFrameWidth;
-    const size_t end = static_cast<size_t>(dirtyLast_ + 1) * kFrameWidth;
-    for (size_t i = begin; i < end; ++i) {
-      const uint8_t pixel = frame_[i];
-      hostFrame_[i] = pixel < 64 ? palette_[pixel] : 0;
-    }
+    const size_t count = static_cast<size_t>(dirtyLast_ + 1 - dirtyFirst_) * kFrameWidth;
+    hostColours_.Resolve(frame_.data() + begin, hostFrame_.data() + begin, count);
     dirtyFirst_ = kFrameBufferRows;
     dirtyLast_ = -1;
   }
