@@ -63,6 +63,7 @@ TEST_F(VdpState, ImpossibleValuesAreRefusedAndChangeNothing) {
       {"short frame", [](sms::VdpState& s) { s.frame.pop_back(); }},
       {"pixel 0x41", [](sms::VdpState& s) { s.frame[77] = 0x41; }},
       {"colour 64", [](sms::VdpState& s) { s.cram[3] = 64; }},
+      {"priority byte 2", [](sms::VdpState& s) { s.bgPriority[100] = 2; }},
   };
   for (const Case& c : cases) {
     sms::VdpState bad = before;

@@ -40,6 +40,7 @@ inline constexpr int kVisibleLines = 192;
 inline constexpr int kVRamSize = 0x4000;
 // A background line is 33 tile slots (264 pixels) starting at the fine scroll 0..7.
 inline constexpr int kBgPriorityEntries = 271;
+static_assert(std::tuple_size_v<decltype(VdpState::bgPriority)> == kBgPriorityEntries);
 // A frame pixel no line has drawn since the reset: black whatever the palette says colour 0
 // looks like. Drawn pixels hold colour values 0..63.
 inline constexpr uint8_t kUndrawnPixel = 0x40;

@@ -21,6 +21,7 @@ VdpState Vdp::State() const {
   s.lineIrqPending = lineIrqPending_;
   s.frameIrqPending = frameIrqPending_;
   s.irq = irq_;
+  s.bgPriority = bgPriority_;
   s.frame = frame_;
   return s;
 }
@@ -30,7 +31,8 @@ bool Vdp::SetState(const VdpState& s) {
       s.address <= 0x3FFF && s.code <= 3 && s.line >= 0 && s.line <= 312 &&
       s.frame.size() == frame_.size() &&
       std::all_of(s.frame.begin(), s.frame.end(), [](uint8_t p) { return p <= kUndrawnPixel; }) &&
-      std::all_of(s.cram.begin(), s.cram.end(), [](uint8_t c) { return c < 64; });
+      std::all_of(s.cram.begin(), s.cram.end(), [](uint8_t c) { return c < 64; }) &&
+      std::all_of(s.bgPriority.begin(), s.bgPriority.end(), [](uint8_t b) { return b <= 1; });
   if (!valid) return false;
   for (int a = 0; a < kVRamSize; ++a) StoreVRam(a, s.vram[a]);
   cram_ = s.cram;
@@ -47,7 +49,7 @@ bool Vdp::SetState(const VdpState& s) {
   frameIrqPending_ = s.frameIrqPending;
   irq_ = s.irq;
   frame_ = s.frame;
-  bgPriority_.fill(0);
+  bgPriority_ = s.bgPriority;
   MarkAllRows();
   return true;
 }

@@ -1,6 +1,6 @@
 // Everything the video chip carries from one line to the next, as plain values: what a save
 // state records. The decoded pattern rows and the host pixels are derived from it again on
-// restore; the per-line priority scratch is rebuilt by every drawn line and is not state.
+// restore.
 #pragma once
 
 #include <array>
@@ -24,6 +24,9 @@ struct VdpState {
   bool lineIrqPending = false;
   bool frameIrqPending = false;
   bool irq = false;
+  // 1 where the latest drawn background line has a priority pixel, by line position 0..270.
+  // Sprites left of the next line's fine scroll still meet them.
+  std::array<uint8_t, 271> bgPriority{};
   // The picture as drawn: 256 x 193 colour values 0..63, or 0x40 where nothing was drawn.
   std::vector<uint8_t> frame;
 
