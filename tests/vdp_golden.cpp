@@ -24,6 +24,15 @@ class VdpGolden : public VdpFixture {
   VdpGolden() {
     palette = ConsolePalette();
     vdp.SetPalette(palette);
+    SetColours();
+  }
+
+  // Another chip, powered on with this fixture's colours.
+  void UseGoldenModel(const VdpModel& model) {
+    vdp.SetModel(model);
+    SetColours();
+  }
+  void SetColours() {
     const uint8_t colours[32] = {0x00, 0x15, 0x2A, 0x3F, 0x03, 0x0C, 0x30, 0x0F,  // background
                                  0x33, 0x3C, 0x05, 0x14, 0x22, 0x01, 0x04, 0x10,
                                  0x00, 0x0B, 0x3F, 0x15, 0x02, 0x08, 0x20, 0x0E,  // sprites
@@ -142,6 +151,17 @@ TEST_F(VdpGolden, ScrolledLayersWithoutTheHostVectorInstructions) {
   vdp.UseScalarPaths();
   DrawScrolledLayers();
   CompareWithGolden("scrolled_layers");
+}
+
+// The same scene on the hardware chip: eight of the ten stacked sprites, the first sprite in
+// front, the hanging sprite at the top, eight blanked columns, each line wrapped in its row.
+TEST_F(VdpGolden, ScrolledLayersOnTheHardwareChip) {
+  for (bool scalar : {false, true}) {
+    UseGoldenModel(VdpModel{.hardware = true, .region = Region::kNtsc});
+    if (scalar) vdp.UseScalarPaths();
+    DrawScrolledLayers();
+    CompareWithGolden("scrolled_layers_hardware");
+  }
 }
 
 }  // namespace

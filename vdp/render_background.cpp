@@ -1,4 +1,4 @@
-// RenderLine and the background layer.
+// RenderLine and the background layer of both chips.
 //
 // A background line is 33 tile slots. Each slot's pattern row is already decoded into eight
 // colour indices, one per byte, and becomes eight colour values at once: a byte shuffle with
@@ -29,8 +29,8 @@ constexpr uint64_t NonZeroPixels(uint64_t row) {
 }
 static_assert(NonZeroPixels(0x0F00080004000201u) == 0x0100010001000101u);
 
-// One background line: slot k draws name table column (column0 + k) mod 32 into
-// out[8k..8k+7] and its priority bytes into front[8k..8k+7].
+// One background line as the two chips lay it out: slot k draws name table column
+// (column0 + k) mod 32 into out[8k..8k+7] and its priority bytes into front[8k..8k+7].
 struct SlotRun {
   const uint8_t* vram;
   const uint64_t* decoded;
@@ -118,6 +118,7 @@ bool Vdp::HostHasShuffle() {
 }
 
 void Vdp::RenderLine(int line) {
+  if (model_.hardware) return RenderLineHardware(line);
   if (line < 0 || line >= kVisibleLines) return;
   // With the display off the row keeps its last picture, and its host pixels stay good;
   // only the left column is repainted.
@@ -163,6 +164,64 @@ void Vdp::RenderBackground(int line) {
       .lockedRowAddress = base + (line >> 3) * 64,
       .lockedFineY = line & 7,
       .column0 = -shift,
+  };
+  DrawSlots(run, shuffle_);
+}
+
+// The hardware chip keeps every line within its own row and fills a line with the display
+// off with the backdrop colour, sprites and all. Whether sprites are still looked at on such
+// a line (and can raise the overflow and collision flags) is not known; here they are not.
+void Vdp::RenderLineHardware(int line) {
+  if (line < 0 || line >= activeHeight_) return;
+  const auto row = std::span(frame_).subspan(line * kFrameWidth).first<kFrameWidth>();
+  const uint8_t backdrop = cram_[16 + (reg_[7] & 15)];
+  if (!(reg_[1] & 0x40)) {
+    std::fill(row.begin(), row.end(), backdrop);
+  } else {
+    RenderBackgroundHardware(line);
+    RenderSpritesHardware(line);
+    // The left-column blank covers the first tile column, eight pixels.
+    if (reg_[0] & 0x20) std::fill_n(lineColours_.begin() + 8, 8, backdrop);
+    std::memcpy(row.data(), lineColours_.data() + 8, kFrameWidth);
+  }
+  MarkRows(line, line);
+}
+
+// The scrolled line wraps within its 256 pixels: the f pixels left of the fine scroll show
+// the end of the column that the last slot has scrolled out on the right. So the slots run
+// from one column before the specified chip's first, at x = f - 8, into lineColours_ at
+// 8 + x. In the 224-line mode the name table has 32 rows at (register 2 & 0x0C) << 10 |
+// 0x700, and the vertical scroll wraps at 256.
+void Vdp::RenderBackgroundHardware(int line) {
+  const bool tall = activeHeight_ == 224;
+  const int base = tall ? ((reg_[2] & 0x0C) << 10) | 0x700 : (reg_[2] & 0x0E) << 10;
+
+  int fine = 0;
+  int shift = 0;
+  if (!((reg_[0] & 0x40) && line < 16)) {
+    fine = reg_[8] & 7;
+    shift = reg_[8] >> 3;
+  }
+  int y = line + reg_[9];
+  if (tall) {
+    y &= 0xFF;
+  } else if (y > 223) {
+    y -= 224;
+  }
+
+  SlotRun run{
+      .vram = vram_.data(),
+      .decoded = decoded_.data(),
+      .cram = cram_.data(),
+      .out = std::span(lineColours_).subspan(fine).first<264>(),
+      .front = std::span(lineFront_).subspan(fine).first<264>(),
+      .rowAddress = base + (y >> 3) * 64,
+      .fineY = y & 7,
+      // Register 0 bit 7 pins the columns from x = 192 on: slot 25 here is slot 24 there.
+      .lockFrom = (reg_[0] & 0x80) ? 25 : 33,
+      .lockedRowAddress = base + (line >> 3) * 64,
+      .lockedFineY = line & 7,
+      .column0 = -shift - 1,
   };
   DrawSlots(run, shuffle_);
 }
