@@ -18,6 +18,16 @@ inline PaletteTable DistinctPalette() {
   return p;
 }
 
+// The console's colour value as the eye sees it: two bits each of red (bits 0-1), green (2-3)
+// and blue (4-5).
+inline PaletteTable ConsolePalette() {
+  PaletteTable p{};
+  for (uint32_t v = 0; v < 64; ++v) {
+    p[v] = ((v & 3) * 85) << 16 | ((v >> 2 & 3) * 85) << 8 | (v >> 4 & 3) * 85;
+  }
+  return p;
+}
+
 class VdpFixture : public ::testing::Test {
  protected:
   VdpFixture() { NumberCRam(); }
