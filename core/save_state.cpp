@@ -81,6 +81,8 @@ void ReadCpu(Reader& r, Z80State& s) {
 }
 
 void WriteVdp(Writer& w, const VdpState& s) {
+  w.Bool(s.model.hardware);
+  w.U8(static_cast<uint8_t>(s.model.region));
   w.Bytes(s.vram);
   w.Bytes(s.cram);
   w.Bytes(s.reg);
@@ -91,15 +93,21 @@ void WriteVdp(Writer& w, const VdpState& s) {
   w.U8(s.code);
   w.U8(s.readBuffer);
   w.U16(static_cast<uint16_t>(s.line));
+  w.U16(static_cast<uint16_t>(s.activeHeight));
   w.U8(s.lineCounter);
   w.Bool(s.lineIrqPending);
   w.Bool(s.frameIrqPending);
   w.Bool(s.irq);
+  w.Bytes(s.bgPriority);
   w.U32(static_cast<uint32_t>(s.frame.size()));
   w.Bytes(s.frame);
 }
 
 void ReadVdp(Reader& r, VdpState& s, size_t frameSize) {
+  s.model.hardware = r.Bool();
+  const uint8_t region = r.U8();
+  if (region > static_cast<uint8_t>(Region::kJapan)) r.Fail();
+  s.model.region = static_cast<Region>(region);
   r.Bytes(s.vram);
   r.Bytes(s.cram);
   r.Bytes(s.reg);
@@ -110,10 +118,12 @@ void ReadVdp(Reader& r, VdpState& s, size_t frameSize) {
   s.code = r.U8();
   s.readBuffer = r.U8();
   s.line = static_cast<int16_t>(r.U16());
+  s.activeHeight = static_cast<int16_t>(r.U16());
   s.lineCounter = r.U8();
   s.lineIrqPending = r.Bool();
   s.frameIrqPending = r.Bool();
   s.irq = r.Bool();
+  r.Bytes(s.bgPriority);
   // The picture's size is the chip's own; a stored size that differs is refused before
   // anything is allocated for it.
   if (r.U32() != frameSize) {

@@ -14,7 +14,8 @@
 //     "CPU "  the Z80's registers and state
 //     "MEM "  the memory window (48 KB), work RAM (8 KB), whether slot 2 takes writes
 //     "CART"  the mapper: its kind, eight register bytes, its RAM
-//     "VDP "  registers, VRAM, colour RAM, the control latch, counters, flags, the picture
+//     "VDP "  the chip's model, VRAM, colour RAM, registers, the control latch, counters,
+//             flags, the latest line's priority bytes, the picture
 //     "PORT"  the joypad byte
 //     "LOOP"  the run loop: cycle counter, line, started, total cycles, frames
 //     "SND "  the sound generator, only when the machine has one (a seventh section); a

@@ -224,7 +224,7 @@ TEST(SaveState, BadStatesAreRefusedWithAReasonAndChangeNothing) {
   {
     auto s = f.good;
     const size_t vdp = SectionOffset(s, "VDP ");
-    const size_t frameSize = vdp + 8 + 0x4000 + 32 + 16 + 13;
+    const size_t frameSize = vdp + 8 + 2 + 0x4000 + 32 + 16 + 15 + 271;
     ASSERT_EQ(GetU32(s, frameSize), 256u * 193u);
     PutU32(s, frameSize, 0xC0000000);
     Reseal(s);
@@ -248,7 +248,7 @@ TEST(SaveState, BadStatesAreRefusedWithAReasonAndChangeNothing) {
   {
     auto s = f.good;
     const size_t vdp = SectionOffset(s, "VDP ");
-    s[vdp + 8 + 0x4000 + 32 + 16 + 5] = 0x40;  // VDP address 0x4000: high byte
+    s[vdp + 8 + 2 + 0x4000 + 32 + 16 + 5] = 0x40;  // VDP address 0x4000: high byte
     Reseal(s);
     cases.push_back({"a VDP address past 0x3FFF", s, "could never have"});
   }
