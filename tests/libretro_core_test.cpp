@@ -142,12 +142,10 @@ TEST(LibretroCore, DemoFramesAreTheHeadlessRunnersGoldenPictures) {
   }
 }
 
-// The colours: built in, or the system folder's sms.pal read by the palette file's rule.
+// The colours: built in (the golden pictures above have them), or the system folder's sms.pal
+// read by the palette file's rule.
 TEST(LibretroCore, ColoursComeFromTheSystemFoldersPaletteFileWhenThereIsOne) {
   LOAD_CARTRIDGE_OR_SKIP(demo, kDemo);
-  const std::optional<Picture> title =
-      LoadPng(std::string(SMS_SOURCE_DIR) + "/tests/demo_golden/title.png");
-  ASSERT_TRUE(title);
   TempFolder folder("sms-libretro-pal");
   const std::string withFile = folder.Path("with");
   const std::string withFolder = folder.Path("folder");
@@ -158,19 +156,19 @@ TEST(LibretroCore, ColoursComeFromTheSystemFoldersPaletteFileWhenThereIsOne) {
   // Every colour the same grey: three bytes of 0x40 each.
   std::ofstream(withFile + "/sms.pal", std::ios::binary) << std::string(192, '\x40');
 
-  for (const std::string& system : {without, withFolder, withFile}) {
-    SCOPED_TRACE(system);
+  // The demo's picture is up from frame 7.
+  auto pictureWith = [&](const std::string& system, bool warned) {
     LibretroFrontend f(kCore);
     f.systemFolder = system;
-    ASSERT_TRUE(f.LoadContent(demo));
-    for (int frame = 0; frame < 100; ++frame) f.Run();
-    if (system == withFile) {
-      EXPECT_EQ(f.picture, std::vector<uint32_t>(256 * 192, 0x404040));
-    } else {
-      EXPECT_EQ(Differences(f, *title, "palette"), 0);
-    }
-    EXPECT_EQ(f.Logged("WARN", "sms.pal"), system == withFolder);
-  }
+    EXPECT_TRUE(f.LoadContent(demo));
+    for (int frame = 0; frame < 20; ++frame) f.Run();
+    EXPECT_EQ(f.Logged("WARN", "sms.pal"), warned) << system;
+    return f.picture;
+  };
+  const std::vector<uint32_t> builtIn = pictureWith("", false);
+  EXPECT_EQ(pictureWith(without, false), builtIn);
+  EXPECT_EQ(pictureWith(withFolder, true), builtIn);  // not a file: said, and built in
+  EXPECT_EQ(pictureWith(withFile, false), std::vector<uint32_t>(256 * 192, 0x404040));
 }
 
 TEST(LibretroCore, StatesRoundTripMidRunIntoTheSameAndIntoAFreshCore) {
