@@ -102,13 +102,16 @@ run_retroarch() {
   status=$?
   echo "$1: retroarch ended with status $status; its log: $log"
   grep -E '\[libretro (INFO|WARN|ERROR)\]' "$log" | head -n 20
+  grep -q 'cartridge of' "$log" || fail "$1: the core's load message is not in RetroArch's log"
   if [ ! -s "$shot" ]; then
-    if grep -qiE 'failed to (create|initialize|init).*(context|video)|cannot open video driver|glx.*fail|no.*opengl' "$log"; then
-      skip "RetroArch started no OpenGL video on this machine, so no screenshot (see $log)"
+    # RetroArch starts its video driver after the core has loaded the content and before the
+    # core's first frame: when it never reports the driver up (or ended while starting it),
+    # this machine has no usable OpenGL, and nothing of ours has run a frame yet.
+    if ! grep -q 'Found display driver: "gl"' "$log"; then
+      skip "RetroArch started no OpenGL video here (status $status), so no screenshot (see $log)"
     fi
     fail "$1: RetroArch wrote no screenshot to $shot (status $status; see $log)"
   fi
-  grep -q 'cartridge of' "$log" || fail "$1: the core's load message is not in RetroArch's log"
 }
 
 # same_picture NAME EXPECTED: the screenshot, an integer multiple of 256 x 192 drawn with
