@@ -3,20 +3,23 @@
 # make test : installs what is missing, builds the normal and the sanitizer builds and runs
 #             every test of both with ctest (the long exerciser run on the optimized build),
 #             then a one-minute fuzz smoke run.
+# make install-libretro : builds and copies the libretro core (smsemu_libretro.so) and its
+#             info file into the user's RetroArch cores folder (LIBRETRO_DIR=... for another).
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 ROM        ?=
+LIBRETRO_DIR ?= $(HOME)/.config/retroarch/cores
 
 # Debian packages the build, the tests and the tools need.
 PACKAGES := cmake make g++ clang clang-format libclang-rt-14-dev pkg-config libsdl2-dev libgtest-dev \
             libgmock-dev libbenchmark-dev libpng-dev pasmo xvfb xauth xdotool x11-utils \
-            imagemagick valgrind
+            imagemagick valgrind retroarch retroarch-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build build-asan run test fuzz-smoke clean
+.PHONY: all deps build build-asan run test fuzz-smoke install-libretro clean
 
 all: build
 
@@ -51,6 +54,11 @@ test: build build-asan
 # after replaying every kept crash input.
 fuzz-smoke: deps
 	bash fuzz/smoke.sh
+
+install-libretro: build
+	install -d "$(LIBRETRO_DIR)"
+	install -m 644 $(BUILD)/smsemu_libretro.so $(BUILD)/smsemu_libretro.info "$(LIBRETRO_DIR)"
+	@echo "installed into $(LIBRETRO_DIR); try: retroarch -L $(LIBRETRO_DIR)/smsemu_libretro.so GAME.sms"
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

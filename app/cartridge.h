@@ -17,9 +17,6 @@
 
 namespace sms {
 
-// The paging registers take a byte, so they reach at most 256 pages of 16 KB.
-inline constexpr size_t kMaxCartridgeBytes = size_t{256} * kPageSize;
-
 // The file's bytes, or nullopt when nothing loadable is there. Refusals of something that is
 // there (unreadable, not an ordinary file, too large) are explained in a message box; a path
 // where nothing exists fails silently.

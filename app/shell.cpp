@@ -16,8 +16,6 @@
 namespace sms {
 namespace {
 
-constexpr size_t kPaletteBytes = 192;
-
 volatile std::sig_atomic_t gStopRequest = 0;
 
 extern "C" void OnStopSignal(int) { gStopRequest = 1; }
@@ -60,19 +58,9 @@ int RunWindow(Platform& platform, const CommandLine& options) {
 
 }  // namespace
 
-PaletteTable ParsePalette(std::span<const uint8_t> bytes) {
-  uint8_t raw[kPaletteBytes] = {};
-  for (size_t i = 0; i < kPaletteBytes && i < bytes.size(); ++i) raw[i] = bytes[i];
-  PaletteTable palette{};
-  for (size_t n = 0; n < palette.size(); ++n) {
-    palette[n] = raw[3 * n] | (uint32_t{raw[3 * n + 1]} << 8) | (uint32_t{raw[3 * n + 2]} << 16);
-  }
-  return palette;
-}
-
 bool LoadPalette(Platform& platform, PaletteTable& palette) {
   const std::string path = platform.ExecutableFolder() + "/" + kPaletteFileName;
-  FileData file = platform.ReadFilePrefix(path, kPaletteBytes);
+  FileData file = platform.ReadFilePrefix(path, kPaletteFileBytes);
   if (file.missing) {
     platform.MessageBox(kPaletteMissingText, "Error", true);
     return false;
