@@ -31,7 +31,7 @@ class Console final : public Machine {
 
 Machine::Machine(const MachineConfig& config) : config_(config) {
   if (config.sound) {
-    sound_ = std::make_unique<SoundGenerator>();
+    sound_ = std::make_unique<SoundGenerator>(config.soundClockHz);
     ports_.AttachSound(this);
   }
 }

@@ -41,6 +41,10 @@ struct MachineConfig {
   bool hardware = false;
   // The sound generator on its ports; without it their writes vanish and no sound is made.
   bool sound = false;
+  // The clock the generator counts the console's cycles against: the chip's own (NTSC) by
+  // default, so a WAV holds the sound as the console makes it; a front end that shows the
+  // frames at another pace gives that pace, so sound and pictures keep together.
+  uint32_t soundClockHz = kNtscCpuClock;
 };
 
 class Machine : private SoundPortSink {

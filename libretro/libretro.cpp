@@ -110,10 +110,7 @@ constexpr unsigned kPorts = 2;
 
 struct Session {
   Session(const MachineConfig& config, std::vector<uint8_t> content)
-      : machine(Machine::Create(config)),
-        file(std::move(content)),
-        timing(TimingFor(config)),
-        audio(timing.cyclesPerSecond, kSampleRate) {}
+      : machine(Machine::Create(config)), file(std::move(content)), timing(TimingFor(config)) {}
 
   LogHost host;  // outlives the machine that reports to it
   std::unique_ptr<Machine> machine;
@@ -283,13 +280,13 @@ void RunOneFrame(Session& s) {
   NoticeOptionChange(s);
   ApplyPendingSaveRam(s);
   ApplyInput(s);
-  const FrameInfo frame = s.machine->RunFrame();
+  s.machine->RunFrame();
   if (gFrontend.video) {
     gFrontend.video(s.machine->FrameBuffer(), Machine::kPictureWidth,
                     static_cast<unsigned>(s.machine->PictureHeight()),
                     Machine::kPictureWidth * sizeof(uint32_t));
   }
-  SendAudio(s.audio.Frame(frame.cycles));
+  SendAudio(s.audio.Frame(s.machine->FrameSound()));
   if (s.machine->memory().mapper().RamUsed()) CopySaveRam(s);
 }
 

@@ -14,6 +14,10 @@ bool Is(const char* value, const char* wanted) {
 MachineConfig ConfigFromOptions(const OptionLookup& value) {
   MachineConfig config;
   config.hardware = Is(value("smsemu_profile"), "hardware");
+  // The sound always plays; its clock is the pace the frames are declared at, so a frame's
+  // samples last exactly as long as the frame.
+  config.sound = true;
+  config.soundClockHz = TimingFor(config).cyclesPerSecond;
   return config;
 }
 
