@@ -1,6 +1,8 @@
 // The run loop of one frame: the console's heart beat. The CPU executes instructions and
 // counts their cycles; every 228 cycles a scanline closes (the VDP is told the line and draws
-// the visible ones); after line 312 the frame is over and RunFrameOf returns. Everything the
+// the visible ones); after the chip's last line (312 on the specified console; 261 or 312 on
+// the real one, by region) the frame is over and RunFrameOf returns. The chip says how many
+// lines a frame has and how many of them are drawn (LinesPerFrame, ActiveHeight). Everything the
 // loop carries from one frame to the next is in LoopState, which belongs to the console (a
 // save state keeps it), so a front end is a thin loop around this one.
 //
@@ -32,7 +34,7 @@ inline constexpr int32_t CyclesPerFrame = CyclesPerLine * (LastLine + 1);
 struct LoopState {
   // Cycles of the current scanline, counted up from -228; the line is over at 0 or more.
   int32_t CycleCounter = -timing::CyclesPerLine;
-  int32_t CurrentLine = 0;  // 0..312
+  int32_t CurrentLine = 0;  // 0..312 (0..261 for a 60 Hz console)
   bool Started = false;     // the loop's entry (its first iteration top) has run
   // 64-bit, so they cannot overflow however long the machine runs.
   uint64_t Cycles = 0;  // every cycle executed, complete up to the latest scanline close
@@ -51,9 +53,9 @@ struct FrameInfo {
   uint64_t cycles = 0;  // the cycles executed during this call
 };
 
-// Runs up to and including the close of line 312. While `stepping` is true the loop executes
-// one instruction at a time and calls atTop() at the top of every iteration, before interrupt
-// acceptance; otherwise the CPU's own RunLine runs each line with nothing in between.
+// Runs up to and including the close of the frame's last line. While `stepping` is true the loop
+// executes one instruction at a time and calls atTop() at the top of every iteration, before
+// interrupt acceptance; otherwise the CPU's own RunLine runs each line with nothing in between.
 template <class CpuT, class VdpT, class AtTop>
 FrameInfo RunFrameOf(CpuT& cpu, VdpT& vdp, LoopState& loop, AtTop&& atTop, const bool& stepping) {
   const uint64_t before = TotalCycles(loop);
@@ -80,8 +82,9 @@ FrameInfo RunFrameOf(CpuT& cpu, VdpT& vdp, LoopState& loop, AtTop&& atTop, const
     loop.CycleCounter -= timing::CyclesPerLine;
     loop.Cycles += timing::CyclesPerLine;
     vdp.VdpScanline(loop.CurrentLine);
-    if (loop.CurrentLine < timing::VisibleLines) vdp.RenderLine(loop.CurrentLine);
-    if (loop.CurrentLine < timing::LastLine) {
+    // Asked after the line is told: the chip fixes its active height at the frame's first.
+    if (loop.CurrentLine < vdp.ActiveHeight()) vdp.RenderLine(loop.CurrentLine);
+    if (loop.CurrentLine < vdp.LinesPerFrame() - 1) {
       ++loop.CurrentLine;
       continue;
     }

@@ -30,8 +30,9 @@ class Console final : public Machine {
 }  // namespace
 
 Machine::Machine(const MachineConfig& config) : config_(config) {
+  vdp_.SetModel(config.Video());
   if (config.sound) {
-    sound_ = std::make_unique<SoundGenerator>(config.soundClockHz);
+    sound_ = std::make_unique<SoundGenerator>(config.SoundClock());
     ports_.AttachSound(this);
   }
 }
@@ -44,6 +45,12 @@ FrameInfo Machine::RunFrame() {
     sound_->EndFrame(static_cast<uint32_t>(frame.cycles), frameSound_);
   }
   return frame;
+}
+
+double Machine::FramesPerSecond() const {
+  if (!config_.hardware) return 1000.0 / 19.0;
+  return static_cast<double>(CpuClockHz(config_.region)) /
+         (timing::CyclesPerLine * vdp_.LinesPerFrame());
 }
 
 void Machine::SoundWrite(uint8_t value) {

@@ -31,20 +31,33 @@
 #include "bus/ports.h"
 #include "core/frame_loop.h"
 #include "sound/sound_generator.h"
+#include "vdp/region.h"
 #include "vdp/vdp.h"
+#include "vdp/vdp_model.h"
 #include "z80/cpu_state.h"
 
 namespace sms {
 
 struct MachineConfig {
-  // The Z80 as the silicon behaves instead of the specified one.
+  // The console as the silicon behaves (the Z80, the video chip, the ports and cartridges of
+  // the second hardware revision) instead of the specified one.
   bool hardware = false;
+  // The hardware profile's television standard and port behaviour; the specified console
+  // has none of its own.
+  Region region = Region::kNtsc;
   // The sound generator on its ports; without it their writes vanish and no sound is made.
   bool sound = false;
-  // The clock the generator counts the console's cycles against: the chip's own (NTSC) by
-  // default, so a WAV holds the sound as the console makes it; a front end that shows the
-  // frames at another pace gives that pace, so sound and pictures keep together.
-  uint32_t soundClockHz = kNtscCpuClock;
+  // The clock the generator counts the console's cycles against. 0: the console's own (the
+  // NTSC clock, or the region's in the hardware profile), so a WAV holds the sound as the
+  // console makes it; a front end that shows the frames at another pace gives that pace, so
+  // sound and pictures keep together.
+  uint32_t soundClockHz = 0;
+
+  VdpModel Video() const { return {hardware, hardware ? region : Region::kNtsc}; }
+  uint32_t SoundClock() const {
+    if (soundClockHz != 0) return soundClockHz;
+    return hardware ? CpuClockHz(region) : kNtscCpuClock;
+  }
 };
 
 class Machine : private SoundPortSink {
@@ -109,10 +122,14 @@ class Machine : private SoundPortSink {
   // The generator itself, or null without sound.
   const SoundGenerator* Sound() const { return sound_.get(); }
 
-  // The picture in host pixels, 256 pixels a row, top row first.
+  // The picture in host pixels, 256 pixels a row, top row first; PictureHeight() rows of it
+  // are the picture (192, or 224 in the real chip's 224-line mode).
   const uint32_t* FrameBuffer() const { return vdp_.FrameBuffer(); }
   static constexpr int kPictureWidth = 256;
-  int PictureHeight() const { return timing::VisibleLines; }
+  int PictureHeight() const { return vdp_.ActiveHeight(); }
+  // Frames a second the console makes: the specified one's 19 ms pacing, or the real
+  // console's lines at its clock (59.92 NTSC, 49.70 PAL).
+  double FramesPerSecond() const;
 
   // Figures.
   uint64_t TotalCycles() const { return sms::TotalCycles(loop_); }

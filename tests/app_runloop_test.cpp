@@ -63,6 +63,10 @@ struct RecordingVdp {
     counterAfterClose.push_back(loop->CycleCounter);
   }
   void RenderLine(int line) { rendered.push_back(line); }
+  int LinesPerFrame() const { return lines; }
+  int ActiveHeight() const { return height; }
+  int lines = 313;
+  int height = 192;
 };
 
 // The machine's frame loop over the doubles; `stepping` as a machine with breakpoints has it.
@@ -138,21 +142,32 @@ TEST(RunLoop, ScanlineClosesEvery228CyclesAndCarriesTheOverrun) {
 }
 
 TEST(RunLoop, EveryFrameTellsLines0To312AndDrawsLines0To191) {
-  LoopFixture f;
-  f.cpu.costs = {7, 11, 4, 23, 10};  // lines do not end on instruction boundaries
-  f.Run(3);
-  std::vector<int> frameLines(313), visible(192);
-  std::iota(frameLines.begin(), frameLines.end(), 0);
-  std::iota(visible.begin(), visible.end(), 0);
-  std::vector<int> lines, drawn;
-  for (int i = 0; i < 3; ++i) {
-    lines.insert(lines.end(), frameLines.begin(), frameLines.end());
-    drawn.insert(drawn.end(), visible.begin(), visible.end());
+  // The specified chip's frame, then the real chip's at 60 Hz in its 224-line mode: the loop
+  // takes both numbers from the chip.
+  struct Case {
+    int lines, height;
+  };
+  for (const Case& c : {Case{313, 192}, Case{262, 224}}) {
+    LoopFixture f;
+    f.vdp.lines = c.lines;
+    f.vdp.height = c.height;
+    f.cpu.costs = {7, 11, 4, 23, 10};  // lines do not end on instruction boundaries
+    f.Run(3);
+    std::vector<int> frameLines(static_cast<size_t>(c.lines)),
+        visible(static_cast<size_t>(c.height));
+    std::iota(frameLines.begin(), frameLines.end(), 0);
+    std::iota(visible.begin(), visible.end(), 0);
+    std::vector<int> lines, drawn;
+    for (int i = 0; i < 3; ++i) {
+      lines.insert(lines.end(), frameLines.begin(), frameLines.end());
+      drawn.insert(drawn.end(), visible.begin(), visible.end());
+    }
+    EXPECT_EQ(f.vdp.scanlines, lines) << c.lines;
+    EXPECT_EQ(f.vdp.rendered, drawn) << c.lines;
+    EXPECT_EQ(f.loop.Frames, 3u);
+    EXPECT_EQ(f.loop.CurrentLine, 0);
+    EXPECT_EQ(TotalCycles(f.loop) / 3 / 228, static_cast<uint64_t>(c.lines));
   }
-  EXPECT_EQ(f.vdp.scanlines, lines);
-  EXPECT_EQ(f.vdp.rendered, drawn);
-  EXPECT_EQ(f.loop.Frames, 3u);
-  EXPECT_EQ(f.loop.CurrentLine, 0);
 }
 
 TEST(RunLoop, TotalCyclesCountsEveryInstructionAndInterrupt) {
