@@ -372,7 +372,9 @@ RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
   const sms::libretro::ConsoleTiming timing = sms::libretro::TimingFor(config);
   *info = {};
   info->geometry.base_width = info->geometry.max_width = sms::Machine::kPictureWidth;
-  info->geometry.base_height = info->geometry.max_height = sms::timing::VisibleLines;
+  info->geometry.base_height = sms::timing::VisibleLines;
+  // The real chip's 224-line mode makes taller frames; each frame says its own height.
+  info->geometry.max_height = config.hardware ? sms::kHardwareFrameRows : sms::timing::VisibleLines;
   info->geometry.aspect_ratio = 0.0f;  // square pixels, as the window shows them
   info->timing.fps = timing.FramesPerSecond();
   info->timing.sample_rate = sms::libretro::kSampleRate;

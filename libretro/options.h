@@ -28,6 +28,8 @@ struct CoreOption {
 
 inline constexpr CoreOption kCoreOptions[] = {
     {"smsemu_profile", "Console profile (takes effect when content is loaded); specified|hardware"},
+    {"smsemu_region",
+     "Region of the hardware profile (takes effect when content is loaded); ntsc|pal|japan"},
 };
 
 // The front end's value for a key, or null when it has none.
@@ -45,7 +47,7 @@ struct ConsoleTiming {
   uint32_t cyclesPerSecond = 0;
   uint32_t cyclesPerFrame = timing::CyclesPerFrame;
   // Whether the picture is a 50 Hz television's (313 lines a frame).
-  bool pal = true;
+  bool pal = false;
 
   double FramesPerSecond() const { return double(cyclesPerSecond) / cyclesPerFrame; }
 };

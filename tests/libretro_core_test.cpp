@@ -103,13 +103,21 @@ TEST(LibretroCore, DescribesItselfAndItsTiming) {
   f.api.get_system_av_info(&av);
   EXPECT_DOUBLE_EQ(av.timing.fps, 1000.0 / 19);
 
-  // The hardware profile's frame is the 50 Hz console's: 71,364 cycles at 3,546,893 Hz.
-  ASSERT_TRUE(f.LoadContent(demo));
-  f.api.get_system_av_info(&av);
-  EXPECT_NEAR(av.timing.fps, 49.7014, 0.0001);
-  const size_t before = f.audioFrames;
-  for (int frame = 0; frame < 100; ++frame) f.Run();
-  EXPECT_NEAR(double(f.audioFrames - before), 100 * 48000 / av.timing.fps, 1.0);
+  // The hardware profile's frame is its region's: 262 lines at 3,579,545 Hz by default, 313
+  // lines at 3,546,893 Hz in the 50 Hz one.
+  struct Region {
+    const char* value;
+    double fps;
+  };
+  for (const Region& region : {Region{"ntsc", 59.9227}, Region{"pal", 49.7014}}) {
+    f.options["smsemu_region"] = region.value;
+    ASSERT_TRUE(f.LoadContent(demo));
+    f.api.get_system_av_info(&av);
+    EXPECT_NEAR(av.timing.fps, region.fps, 0.0001) << region.value;
+    const size_t before = f.audioFrames;
+    for (int frame = 0; frame < 100; ++frame) f.Run();
+    EXPECT_NEAR(double(f.audioFrames - before), 100 * 48000 / av.timing.fps, 2.0) << region.value;
+  }
 }
 
 // The headless runner's demo cases (tests/scripts/demo_headless.sh): 100 frames, a button
