@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/headless_runner.h"
+#include "app/player_options.h"
 
 namespace sms {
 
@@ -23,6 +24,7 @@ struct CommandLine {
   std::vector<StateSave> saveStates;
   std::optional<std::string> loadState;
   std::optional<std::string> romPath;
+  PlayerOptions player;  // the player's set (app/player_options.h)
 };
 
 struct CommandLineResult {
