@@ -11,7 +11,7 @@ ROM        ?=
 
 # Debian packages the build, the tests and the tools need.
 PACKAGES := cmake make g++ clang clang-format libclang-rt-14-dev pkg-config libsdl2-dev libgtest-dev \
-            libgmock-dev libbenchmark-dev libpng-dev pasmo xvfb xauth xdotool x11-utils \
+            libgmock-dev libbenchmark-dev libpng-dev libzip-dev pasmo xvfb xauth xdotool x11-utils \
             imagemagick valgrind
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
