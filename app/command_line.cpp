@@ -184,6 +184,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--load-state") {
       if (value->empty()) return fail("--load-state needs a file name");
       options.loadState = *value;
+    } else if (name == "--sound") {
+      options.sound = true;
+    } else if (name == "--hardware") {
+      options.hardware = true;
     } else if (playerKind != PlayerOptionKind::kNone) {
       std::string error = ApplyPlayerOption(name, value, options.player);
       if (!error.empty()) return fail(error);
@@ -196,6 +200,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   if (std::string error = ResolvePlayerOptions(options.player, options.headless); !error.empty()) {
     return fail(error);
   }
+  if (options.player.play) options.sound = options.hardware = true;
   if (!options.headless) {
     if (options.frames) return fail("--frames works only with --headless");
     if (!options.screenshot.empty()) return fail("--screenshot works only with --headless");

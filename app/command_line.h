@@ -25,6 +25,10 @@ struct CommandLine {
   std::optional<std::string> loadState;
   std::optional<std::string> romPath;
   PlayerOptions player;  // the player's set (app/player_options.h)
+  // Set by --sound, --hardware and --play; the sound output and the hardware profile's
+  // start-up read them once they exist.
+  bool sound = false;
+  bool hardware = false;
 };
 
 struct CommandLineResult {

@@ -21,8 +21,6 @@ constexpr OptionName kOptions[] = {
     {"--save-dir", PlayerOptionKind::kValue},
     {"--save-beside-rom", PlayerOptionKind::kFlag},
     {"--zip", PlayerOptionKind::kFlag},
-    {"--sound", PlayerOptionKind::kFlag},
-    {"--hardware", PlayerOptionKind::kFlag},
 };
 
 }  // namespace
@@ -66,10 +64,6 @@ std::string ApplyPlayerOption(const std::string& name, const std::optional<std::
     options.saveBesideRom = true;
   } else if (name == "--zip") {
     options.zip = true;
-  } else if (name == "--sound") {
-    options.sound = true;
-  } else if (name == "--hardware") {
-    options.hardware = true;
   }
   return {};
 }
@@ -87,7 +81,6 @@ std::string ResolvePlayerOptions(PlayerOptions& options, bool headless) {
   }
   if (options.play) {
     options.gamepad = options.playerKeys = options.battery = options.zip = true;
-    options.sound = options.hardware = true;
   }
   return {};
 }

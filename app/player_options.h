@@ -18,20 +18,16 @@ namespace sms {
 inline constexpr int kMaxScale = 8;
 
 struct PlayerOptions {
-  bool play = false;                   // --play: everything below (and --sound, --hardware)
-  int scale = 0;                       // --scale N, 1-8; 0: not given
-  bool fullscreen = false;             // --fullscreen
-  bool gamepad = false;                // --gamepad (also --gamepad-map)
-  std::string gamepadMap;              // --gamepad-map FILE
-  bool playerKeys = false;             // --player-keys
-  bool battery = false;                // --battery
+  bool play = false;        // --play: everything below (and CommandLine::sound and ::hardware)
+  int scale = 0;            // --scale N, 1-8; 0: not given
+  bool fullscreen = false;  // --fullscreen
+  bool gamepad = false;     // --gamepad (also --gamepad-map)
+  std::string gamepadMap;   // --gamepad-map FILE
+  bool playerKeys = false;  // --player-keys
+  bool battery = false;     // --battery
   std::optional<std::string> saveDir;  // --save-dir DIR
   bool saveBesideRom = false;          // --save-beside-rom
   bool zip = false;                    // --zip
-  // Consumed by the sound and the hardware profile's front-end work; parsed here so that
-  // --play can set them.
-  bool sound = false;     // --sound
-  bool hardware = false;  // --hardware
 
   // The window shows the picture scaled, resizable and letterboxed (--scale, --fullscreen or
   // --play); without it the window is the specified 256 x 192 one.

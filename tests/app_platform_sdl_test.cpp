@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,23 @@ TEST_F(SdlPlatformTest, GameControllersArriveAsJoypadBitsWithHotPlug) {
   EXPECT_EQ(std::vector<std::string>(pads.begin(), pads.begin() + 5), expected);
   // Unplugged with Down held: nothing held any more (SDL may first centre the stick).
   for (size_t i = expected.size(); i < pads.size(); ++i) EXPECT_EQ(pads[i], "pad 0 0");
+}
+
+TEST_F(SdlPlatformTest, AMappingFileIsReadOrItsFaultTold) {
+  const std::string file = testing::TempDir() + "/sms-pads.txt";
+  FILE* out = std::fopen(file.c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  std::fputs(
+      "03000000de280000ff11000001000000,Test Pad,a:b0,b:b1,dpdown:h0.4,dpleft:h0.8,"
+      "dpright:h0.2,dpup:h0.1,leftx:a0,lefty:a1,start:b7,platform:Linux,\n",
+      out);
+  std::fclose(out);
+  EXPECT_EQ(platform_->EnableGamepads(file), "");
+  std::remove(file.c_str());
+  platform_.reset();
+  platform_ = MakeSdlPlatform();
+  ASSERT_TRUE(platform_->ShowWindow());
+  EXPECT_NE(platform_->EnableGamepads("/nonexistent/pads.txt"), "");
 }
 
 // The whole way: SDL's controller events through the window's handlers and the player's set

@@ -73,12 +73,16 @@ TEST(PlayerOptions, ParsedCheckedAndPreset) {
   const PlayerOptions none = ParseCommandLine({"game.sms"}).options.player;
   EXPECT_FALSE(none.Any()) << "nothing of the player's set without its options";
 
-  const PlayerOptions play = ParseCommandLine({"--play", "game.sms"}).options.player;
+  const CommandLine preset = ParseCommandLine({"--play", "game.sms"}).options;
+  const PlayerOptions& play = preset.player;
   EXPECT_TRUE(play.PlayerWindow());
   EXPECT_EQ(play.scale, 0) << "the preset leaves the scale to the screen";
   EXPECT_TRUE(play.gamepad && play.playerKeys && play.battery && play.zip);
-  EXPECT_TRUE(play.sound && play.hardware);
+  EXPECT_TRUE(preset.sound && preset.hardware);
   EXPECT_FALSE(play.fullscreen);
+  const CommandLine each = ParseCommandLine({"--sound", "--hardware"}).options;
+  EXPECT_TRUE(each.sound && each.hardware);
+  EXPECT_FALSE(each.player.Any());
 
   const PlayerOptions map = ParseCommandLine({"--gamepad-map", "pads.txt"}).options.player;
   EXPECT_TRUE(map.gamepad);
