@@ -179,10 +179,16 @@ xdotool keyup Tab
 wait_until "the second state was not saved" title_has "state 3 saved"
 fast=$(($(frames_in "$work/saves/latch.state3") - $(frames_in "$work/saves/latch.state2")))
 ms=$(((stop - t0) / 1000000))
-# Paced, the console runs at most 1000 / 19 frames a second.
+# Paced, the console runs at most 1000 / 19 frames a second. A build that cannot run much
+# faster than that even headless (the sanitizer build on a busy machine) cannot show it.
 paced=$((ms * 1000 / 19 / 1000))
-echo "fast-forward: $fast frames in about $ms ms (paced: at most $paced)"
-[ "$fast" -gt $((paced * 3 / 2)) ] || fail "Tab held ran $fast frames in $ms ms, not faster than paced"
+headless=$("$smsemu" --headless --frames 300 "$work/latch.sms" | sed -n 's/.* fps=\([0-9]*\).*/\1/p')
+echo "fast-forward: $fast frames in about $ms ms (paced: at most $paced; headless: $headless a second)"
+if [ "${headless:-0}" -ge 200 ]; then
+  [ "$fast" -gt $((paced * 3 / 2)) ] || fail "Tab held ran $fast frames in $ms ms, not faster than paced"
+else
+  echo "fast-forward's speed not judged: this build runs only $headless frames a second headless"
+fi
 wait_until "the title still shows fast-forward after Tab" sh -c "! xdotool getwindowname $id | grep -q fast-forward"
 
 # 5. F12: the picture as it is, 256 x 192, named after the cartridge.
