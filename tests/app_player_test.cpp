@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/form1.h"
 #include "app/player.h"
 #include "app/player_battery.h"
 #include "app/player_files.h"
@@ -342,6 +343,42 @@ TEST(BatterySave, AWriteThatFailsLeavesThePreviousSaveAndSaysSoOnce) {
   rig.Poke(0x24);
   battery.Flush(*rig.machine);
   EXPECT_EQ(platform.boxes.size(), 2u);
+}
+
+// In the window: a drop of another cartridge writes the first one's save at once, and the new
+// one starts from its own save or fresh RAM, not from what the first left in the RAM.
+TEST(BatterySave, ADropWritesTheLeavingCartridgesSave) {
+  const std::string rom = std::string(SMS_BINARY_DIR) + "/roms/player_battery.sms";
+  if (!fs::exists(rom)) GTEST_SKIP() << "not built: " << rom;
+  TempFolder folder("sms-drop");
+  fs::copy_file(rom, folder.Path("a.sms"));
+  fs::copy_file(rom, folder.Path("b.sms"));
+  FakePlatform platform;
+  platform.realFiles = true;
+  auto machine = Machine::Create();
+  PlayerOptions options;
+  options.battery = true;
+  options.saveDir = folder.Path("saves");
+  Player player(platform, *machine, options);
+  Form1 form(platform, *machine);
+  form.SetPlayer(&player);
+  auto count = [&machine] { return machine->memory().mapper().Ram(machine->memory())[0]; };
+
+  ASSERT_TRUE(form.StartCartridge(folder.Path("a.sms")));
+  for (int i = 0; i < 3; ++i) machine->RunFrame();
+  EXPECT_EQ(count(), 1);
+  EXPECT_FALSE(fs::exists(folder.Path("saves/a.sav"))) << "not yet: no time has passed";
+  ASSERT_TRUE(form.StartCartridge(folder.Path("b.sms")));
+  EXPECT_EQ(ReadAll(folder.Path("saves/a.sav"))[0], 1) << "written at the drop";
+  for (int i = 0; i < 3; ++i) machine->RunFrame();
+  EXPECT_EQ(count(), 1) << "b started from fresh RAM";
+  ASSERT_TRUE(form.StartCartridge(folder.Path("a.sms")));
+  for (int i = 0; i < 3; ++i) machine->RunFrame();
+  EXPECT_EQ(count(), 2) << "a went on from its save";
+  player.Close();
+  EXPECT_EQ(ReadAll(folder.Path("saves/a.sav"))[0], 2);
+  EXPECT_EQ(ReadAll(folder.Path("saves/b.sav"))[0], 1);
+  EXPECT_TRUE(platform.boxes.empty());
 }
 
 // ---- ZIP archives ----

@@ -9,8 +9,8 @@
 # The cartridge (tests/roms/player_latch.asm) shows colour 3 + 5 x count as its whole picture,
 # the count going up by one at each press of button 1 (Z): red, then green.
 #
-# First, the demo cartridge at --scale 3: its title and help bars, which stay still, are the
-# headless picture's pixels each made a 3 x 3 square, exactly.
+# First, the demo cartridge with --play, at the largest scale that fits: its title and help
+# bars, which stay still, are the headless picture's pixels each made a 3 x 3 square, exactly.
 #
 # usage: player_window.sh XVFB_RUN SMSEMU LATCH_ROM DEMO_ROM OUT_DIR
 # Exit 77 (skipped) when a tool is missing. Captures are left in OUT_DIR.
@@ -118,12 +118,13 @@ picture_at() { # x y x2 y2 colour
     { [ "$3" = "$6" ] || is_pixel $(($3 + 1)) "$4" "$black"; }
 }
 
-# 0. Pixel-exact: the demo's still bars at scale 3 against the headless picture, sampled up.
+# 0. --play, pixel-exact: the demo's still bars at scale 3 against the headless picture.
 "$smsemu" --headless --frames 60 --screenshot "$work/demo_ref.png" "$demo" >/dev/null ||
   fail "headless reference run of the demo failed"
 convert "$work/demo_ref.png" -sample 300% "$work/demo_ref3.png"
-start --scale 3 "$demo"
-wait_until "the window is $(size), not 768x576" is_size 768x576
+# --play picks the largest scale that fits the 800 x 600 screen: 3.
+start --play "$demo"
+wait_until "--play's window is $(size), not 768x576" is_size 768x576
 bars_exact() {
   import -window "$id" "$out_dir/player_demo_x3.png" 2>/dev/null &&
     [ "$(compare -metric AE "$out_dir/player_demo_x3.png[768x72+0+0]" \
