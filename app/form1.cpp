@@ -1,7 +1,6 @@
 #include "app/form1.h"
 
 #include "app/cartridge.h"
-#include "app/player.h"
 
 namespace sms {
 
@@ -24,7 +23,7 @@ void Form1::GamepadChanged(int pad, uint8_t held) {
   if (player_) player_->GamepadChanged(pad, held);
 }
 
-void Form1::SetPlayer(Player* player) {
+void Form1::SetPlayer(PlayerHandlers* player) {
   player_ = player;
   if (player_) player_->AttachLoop(&loop_);
 }

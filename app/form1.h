@@ -19,7 +19,23 @@
 
 namespace sms {
 
-class Player;
+// What the player's set adds to the window's handlers (app/player.h implements it); the
+// window without one is the specified one.
+class PlayerHandlers {
+ public:
+  virtual ~PlayerHandlers() = default;
+  // The loop whose fast-forward and frame-end hook the player uses.
+  virtual void AttachLoop(WindowLoop* loop) = 0;
+  // True when the key was the player's to handle.
+  virtual bool KeyDown(int keyCode) = 0;
+  virtual bool KeyUp(int keyCode) = 0;
+  virtual void GamepadChanged(int pad, uint8_t held) = 0;
+  // A cartridge's bytes (ZIP archives too), refusals explained as ReadCartridge does.
+  virtual std::optional<std::vector<uint8_t>> ReadCartridge(const std::string& path) = 0;
+  // Around machine.Start: battery saves out and in.
+  virtual void CartridgeLeaving() = 0;
+  virtual void CartridgeStarted(const std::string& path) = 0;
+};
 
 // The joypad bit a key code holds down (active low in JoypadPort), or none for keys the
 // joypad does not know. Bits 6 and 7 belong to no key and stay 1.
@@ -59,13 +75,13 @@ class Form1 final : public WindowEvents {
 
   // The player's set (app/player.h): keys, pads, ZIP files and battery saves go through it
   // first. Without one the window is the specified one.
-  void SetPlayer(Player* player);
+  void SetPlayer(PlayerHandlers* player);
 
  private:
   Platform& platform_;
   Machine& machine_;
   WindowLoop loop_;
-  Player* player_ = nullptr;
+  PlayerHandlers* player_ = nullptr;
 };
 
 }  // namespace sms

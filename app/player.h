@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/form1.h"
 #include "app/player_battery.h"
 #include "app/player_options.h"
 #include "app/window_loop.h"
@@ -37,26 +38,26 @@ inline constexpr int kStateSlots = 9;
 // How long a message stays in the window's title.
 inline constexpr uint32_t kTitleMessageMs = 2500;
 
-class Player final : public FrameHook {
+class Player final : public FrameHook, public PlayerHandlers {
  public:
   Player(Platform& platform, Machine& machine, const PlayerOptions& options)
       : platform_(platform), machine_(machine), options_(options) {}
 
   // The run loop whose fast-forward the Tab key sets and which calls FrameEnded.
-  void AttachLoop(WindowLoop* loop);
+  void AttachLoop(WindowLoop* loop) override;
 
   // A cartridge's bytes from a file or, with --zip, from the first image in an archive;
   // refusals are explained in a message box, as ReadCartridge does.
-  std::optional<std::vector<uint8_t>> ReadCartridge(const std::string& path);
+  std::optional<std::vector<uint8_t>> ReadCartridge(const std::string& path) override;
   // Around machine.Start: the battery of the cartridge going out is written, that of the one
   // coming in read.
-  void CartridgeLeaving();
-  void CartridgeStarted(const std::string& path);
+  void CartridgeLeaving() override;
+  void CartridgeStarted(const std::string& path) override;
 
   // True when the key was the player's to handle (every key the joypads know, too).
-  bool KeyDown(int keyCode);
-  bool KeyUp(int keyCode);
-  void GamepadChanged(int pad, uint8_t held);
+  bool KeyDown(int keyCode) override;
+  bool KeyUp(int keyCode) override;
+  void GamepadChanged(int pad, uint8_t held) override;
 
   // Every frame end: battery writes and the title's messages, on the platform's clock.
   void FrameEnded() override { FrameEnd(platform_.Milliseconds()); }
