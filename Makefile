@@ -14,8 +14,8 @@ LIBRETRO_DIR ?= $(HOME)/.config/retroarch/cores
 
 # Debian packages the build, the tests and the tools need.
 PACKAGES := cmake make g++ clang clang-format libclang-rt-14-dev pkg-config libsdl2-dev libgtest-dev \
-            libgmock-dev libbenchmark-dev libpng-dev pasmo xvfb xauth xdotool x11-utils \
-            imagemagick valgrind retroarch retroarch-dev
+            libgmock-dev libbenchmark-dev libpng-dev libzip-dev pasmo xvfb xauth xdotool x11-utils \
+            imagemagick valgrind evilwm retroarch retroarch-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

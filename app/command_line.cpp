@@ -13,7 +13,8 @@ struct KeyName {
 };
 
 constexpr KeyName kHoldKeys[] = {{"up", kVkUp},       {"down", kVkDown}, {"left", kVkLeft},
-                                 {"right", kVkRight}, {"z", kVkZ},       {"x", kVkX}};
+                                 {"right", kVkRight}, {"z", kVkZ},       {"x", kVkX},
+                                 {"pause", kVkPause}};
 
 std::optional<uint64_t> ParseCount(const std::string& text) {
   if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
@@ -40,7 +41,7 @@ std::string Usage() {
 Starts the Sega Master System emulator. Without ROM the window waits for a cartridge image to
 be dropped onto it; a ROM path loads that cartridge at once, as a drop would.
 
-options:
+options of the console as specified:
   --headless             run without a window: message boxes become lines on standard
                          error, frames are not paced, and the run ends with one line
                          "frames=N cycles=C seconds=S fps=F" on standard output
@@ -51,7 +52,7 @@ options:
   --screenshot FILE.png  at the end of a headless run, write the last presented frame
                          (256 x 192) as a PNG image (black when no frame was presented)
   --hold A-B:KEYS        in a headless run, hold KEYS (comma separated, among up, down, left,
-                         right, z, x) during frames A to B, counting the machine's frames
+                         right, z, x, pause) during frames A to B, counting the machine's frames
                          from 1 (1 <= A <= B): pressed before frame A is emulated, released
                          at the end of frame B, before it is presented; may be given several
                          times
@@ -69,7 +70,7 @@ options:
 exit status: 0 after a normal end, 1 when start-up fails (no palette, no window, a cartridge
 or a state a headless run cannot load) or an output cannot be written (a screenshot, a save
 state), 2 for bad arguments.
-)";
+)" + PlayerUsage();
 }
 
 std::optional<KeyHold> ParseHold(const std::string& value, std::string& error) {
@@ -95,7 +96,7 @@ std::optional<KeyHold> ParseHold(const std::string& value, std::string& error) {
     const std::string name = keys.substr(start, comma == std::string::npos ? comma : comma - start);
     auto code = KeyCodeFor(name);
     if (!code) {
-      error = "--hold knows the keys up, down, left, right, z and x; got '" + name + "'";
+      error = "--hold knows the keys up, down, left, right, z, x and pause; got '" + name + "'";
       return std::nullopt;
     }
     hold.keyCodes.push_back(*code);
@@ -144,8 +145,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
     }
+    const PlayerOptionKind playerKind = PlayerOptionKindOf(name);
     const bool takesValue = name == "--frames" || name == "--screenshot" || name == "--hold" ||
-                            name == "--save-state" || name == "--load-state";
+                            name == "--save-state" || name == "--load-state" ||
+                            playerKind == PlayerOptionKind::kValue;
     if (takesValue && !value) {
       if (i + 1 >= args.size()) return fail(name + " needs a value");
       value = args[++i];
@@ -181,12 +184,23 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--load-state") {
       if (value->empty()) return fail("--load-state needs a file name");
       options.loadState = *value;
+    } else if (name == "--sound") {
+      options.sound = true;
+    } else if (name == "--hardware") {
+      options.hardware = true;
+    } else if (playerKind != PlayerOptionKind::kNone) {
+      std::string error = ApplyPlayerOption(name, value, options.player);
+      if (!error.empty()) return fail(error);
     } else {
       return fail("unknown option '" + arg + "'");
     }
   }
 
   if (options.help) return result;
+  if (std::string error = ResolvePlayerOptions(options.player, options.headless); !error.empty()) {
+    return fail(error);
+  }
+  if (options.player.play) options.sound = options.hardware = true;
   if (!options.headless) {
     if (options.frames) return fail("--frames works only with --headless");
     if (!options.screenshot.empty()) return fail("--screenshot works only with --headless");

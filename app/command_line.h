@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/headless_runner.h"
+#include "app/player_options.h"
 
 namespace sms {
 
@@ -23,6 +24,11 @@ struct CommandLine {
   std::vector<StateSave> saveStates;
   std::optional<std::string> loadState;
   std::optional<std::string> romPath;
+  PlayerOptions player;  // the player's set (app/player_options.h)
+  // Set by --sound, --hardware and --play; the sound output and the hardware profile's
+  // start-up read them once they exist.
+  bool sound = false;
+  bool hardware = false;
 };
 
 struct CommandLineResult {

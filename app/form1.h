@@ -19,6 +19,24 @@
 
 namespace sms {
 
+// What the player's set adds to the window's handlers (app/player.h implements it); the
+// window without one is the specified one.
+class PlayerHandlers {
+ public:
+  virtual ~PlayerHandlers() = default;
+  // The loop whose fast-forward and frame-end hook the player uses.
+  virtual void AttachLoop(WindowLoop* loop) = 0;
+  // True when the key was the player's to handle.
+  virtual bool KeyDown(int keyCode) = 0;
+  virtual bool KeyUp(int keyCode) = 0;
+  virtual void GamepadChanged(int pad, uint8_t held) = 0;
+  // A cartridge's bytes (ZIP archives too), refusals explained as ReadCartridge does.
+  virtual std::optional<std::vector<uint8_t>> ReadCartridge(const std::string& path) = 0;
+  // Around machine.Start: battery saves out and in.
+  virtual void CartridgeLeaving() = 0;
+  virtual void CartridgeStarted(const std::string& path) = 0;
+};
+
 // The joypad bit a key code holds down (active low in JoypadPort), or none for keys the
 // joypad does not know. Bits 6 and 7 belong to no key and stay 1.
 constexpr std::optional<uint8_t> JoypadMask(int keyCode) {
@@ -44,6 +62,8 @@ class Form1 final : public WindowEvents {
   // The first path is the cartridge; further files are ignored, and so is a drop without any.
   void OLEDragDrop(const std::vector<std::string>& paths) override;
   void Unload() override { platform_.EndProgram(); }
+  // The first controller drives joypad 1, the second joypad 2 (with the player's set only).
+  void GamepadChanged(int pad, uint8_t held) override;
   // Enters the run loop, which keeps the thread until the program ends; a tick that arrives
   // while it runs (from a message box's own loop, say) must not start a second one.
   void MachineTimer() override { RunWindowLoop(machine_, platform_, loop_); }
@@ -53,10 +73,15 @@ class Form1 final : public WindowEvents {
   // False, with nothing changed, when the loader did not take the file.
   bool StartCartridge(const std::string& path);
 
+  // The player's set (app/player.h): keys, pads, ZIP files and battery saves go through it
+  // first. Without one the window is the specified one.
+  void SetPlayer(PlayerHandlers* player);
+
  private:
   Platform& platform_;
   Machine& machine_;
   WindowLoop loop_;
+  PlayerHandlers* player_ = nullptr;
 };
 
 }  // namespace sms

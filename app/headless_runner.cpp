@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/form1.h"
 #include "app/platform_host.h"
+#include "app/player.h"
 #include "app/screenshot.h"
 #include "app/shell.h"
 #include "core/machine.h"
@@ -21,6 +22,11 @@ constexpr size_t kMaxStateBytes = size_t{16} << 20;
 
 void ApplyKeys(Machine& machine, const std::vector<KeyEvent>& events) {
   for (const KeyEvent& event : events) {
+    // The pause button: pressed once when its hold begins; its release does nothing.
+    if (event.keyCode == kVkPause) {
+      if (event.down) machine.PressPause();
+      continue;
+    }
     const std::optional<uint8_t> mask = JoypadMask(event.keyCode);
     if (!mask) continue;
     if (event.down) {
@@ -73,9 +79,14 @@ int RunHeadless(Platform& platform, const CommandLine& options,
   machine->JoypadPort() = 255;  // no key held
   if (options.debugTrap) machine->AddBreakpoint(kDebugTrapAddress);
 
+  // The player's set a run without a window can use: ZIP archives, battery saves.
+  std::optional<Player> player;
+  if (options.player.Any()) player.emplace(platform, *machine, options.player);
+
   bool started = false;
   if (options.romPath) {
-    std::optional<std::vector<uint8_t>> file = ReadCartridge(platform, *options.romPath);
+    std::optional<std::vector<uint8_t>> file = player ? player->ReadCartridge(*options.romPath)
+                                                      : ReadCartridge(platform, *options.romPath);
     if (!file) {
       // A refused file has had its message already; only a missing one needs its reason here.
       const bool missing = platform.ReadFilePrefix(*options.romPath, 0).missing;
@@ -84,6 +95,7 @@ int RunHeadless(Platform& platform, const CommandLine& options,
       return 1;
     }
     machine->Start(*file);
+    if (player) player->CartridgeStarted(*options.romPath);
     started = true;
   }
   if (options.loadState && !LoadStateFile(platform, *machine, *options.loadState)) return 1;
@@ -101,6 +113,9 @@ int RunHeadless(Platform& platform, const CommandLine& options,
       ++frames;
       // The frame end: input first, then the picture is "presented" and the states taken.
       ApplyKeys(*machine, KeyEventsAt(options.holds, frame.number));
+      // Emulated time, a frame period a frame: battery writes fall on the same frames in
+      // every run.
+      if (player) player->FrameEnd(static_cast<uint32_t>(frame.number * kFramePeriodMs));
       for (const StateSave& save : options.saveStates) {
         if (save.frame == frame.number && !SaveStateFile(platform, *machine, save.path)) {
           exitCode = 1;
@@ -109,6 +124,7 @@ int RunHeadless(Platform& platform, const CommandLine& options,
     }
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  if (player) player->Close();
 
   const double seconds = elapsed.count();
   std::printf("frames=%llu cycles=%llu seconds=%.3f fps=%.1f\n",

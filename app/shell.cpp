@@ -10,6 +10,7 @@
 #include "app/form1.h"
 #include "app/headless_runner.h"
 #include "app/platform_host.h"
+#include "app/player.h"
 #include "core/machine.h"
 #include "platform/headless/headless_platform.h"
 
@@ -44,7 +45,25 @@ int RunWindow(Platform& platform, const CommandLine& options) {
 
   Form1 form(platform, *machine);
   platform.SetHandlers(&form);
+  // The player's set, only when asked for: without it the window is the specified one.
+  std::optional<Player> player;
+  const PlayerOptions& wanted = options.player;
+  if (wanted.Any()) {
+    player.emplace(platform, *machine, wanted);
+    form.SetPlayer(&*player);
+    if (wanted.PlayerWindow()) {
+      platform.SetWindowMode(
+          {wanted.scale > 0 ? wanted.scale : 1, wanted.scale == 0, true, wanted.fullscreen});
+    }
+  }
   if (!platform.ShowWindow()) return 1;
+  if (wanted.gamepad) {
+    if (std::string error = platform.EnableGamepads(wanted.gamepadMap); !error.empty()) {
+      platform.MessageBox(
+          "The game-controller mappings \"" + wanted.gamepadMap + "\" cannot be read: " + error,
+          std::nullopt, true);
+    }
+  }
 
   if (options.romPath && !form.StartCartridge(*options.romPath)) {
     // A refused file has had its box already; only a missing one needs its reason here. The
@@ -53,7 +72,9 @@ int RunWindow(Platform& platform, const CommandLine& options) {
     std::cerr << "smsemu: cannot start the cartridge '" << *options.romPath << "'"
               << (missing ? ": no such file" : "") << '\n';
   }
-  return platform.RunEventLoop();
+  const int exitCode = platform.RunEventLoop();
+  if (player) player->Close();
+  return exitCode;
 }
 
 }  // namespace

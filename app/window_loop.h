@@ -20,9 +20,22 @@ namespace sms {
 
 inline constexpr uint32_t kFramePeriodMs = 19;  // at most about 52.6 frames a second
 
+// Called at every frame end, after the window's input and before the picture is presented
+// (the player's battery saves and title messages).
+class FrameHook {
+ public:
+  virtual ~FrameHook() = default;
+  virtual void FrameEnded() = 0;
+};
+
 struct WindowLoop {
   uint32_t FrameStartTime = 0;
   bool Running = false;
+  // The player's fast-forward: no pacing, and the picture presented at most once a frame
+  // period, since the eye cannot follow more and presenting a large window costs time.
+  bool FastForward = false;
+  uint32_t LastPresentTime = 0;
+  FrameHook* Hook = nullptr;
 };
 
 namespace detail {
@@ -32,7 +45,7 @@ template <class MachineT>
 bool EndFrame(MachineT& machine, Platform& platform, WindowLoop& loop) {
   // Unsigned 32-bit difference: right also when the millisecond clock wraps between frames.
   const uint32_t elapsed = platform.Milliseconds() - loop.FrameStartTime;
-  if (elapsed < kFramePeriodMs) platform.Sleep(kFramePeriodMs - elapsed);
+  if (elapsed < kFramePeriodMs && !loop.FastForward) platform.Sleep(kFramePeriodMs - elapsed);
   // Read again after the sleep: presenting and message handling count against the next frame.
   loop.FrameStartTime = platform.Milliseconds();
   if (platform.InputPending()) {
@@ -41,6 +54,11 @@ bool EndFrame(MachineT& machine, Platform& platform, WindowLoop& loop) {
     platform.ProcessMessages();
     if (platform.EndRequested()) return true;
   }
+  if (loop.Hook) loop.Hook->FrameEnded();
+  if (loop.FastForward && loop.FrameStartTime - loop.LastPresentTime < kFramePeriodMs) {
+    return platform.EndRequested();
+  }
+  loop.LastPresentTime = loop.FrameStartTime;
   // Asked for after the handlers: a drop shows the picture as the VDP reset left it.
   platform.Present(machine.FrameBuffer());
   return platform.EndRequested();

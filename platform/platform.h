@@ -40,6 +40,39 @@ inline constexpr int kVkDown = 40;
 inline constexpr int kVkX = 88;
 inline constexpr int kVkZ = 90;
 
+// Further keys the player's set uses (see app/player.h); the window's six keys above are the
+// only ones the console as specified knows.
+inline constexpr int kVkTab = 9;
+inline constexpr int kVkReturn = 13;
+inline constexpr int kVkAlt = 18;
+inline constexpr int kVkPause = 19;
+inline constexpr int kVkF5 = 116;
+inline constexpr int kVkF6 = 117;
+inline constexpr int kVkF7 = 118;
+inline constexpr int kVkF8 = 119;
+inline constexpr int kVkF11 = 122;
+inline constexpr int kVkF12 = 123;
+
+// A game controller's state as GamepadChanged reports it: bit set while held (the joypad's
+// own layout in bits 0-5, active high), plus Start.
+inline constexpr uint8_t kPadUp = 0x01;
+inline constexpr uint8_t kPadDown = 0x02;
+inline constexpr uint8_t kPadLeft = 0x04;
+inline constexpr uint8_t kPadRight = 0x08;
+inline constexpr uint8_t kPadButton1 = 0x10;
+inline constexpr uint8_t kPadButton2 = 0x20;
+inline constexpr uint8_t kPadStart = 0x40;
+
+// How the player's window shows the picture (Platform::SetWindowMode). The default is the
+// window as specified: 256 x 192, 1:1, fixed.
+struct WindowMode {
+  int scale = 1;            // the picture's size in the window at start, 1-8
+  bool fitScreen = false;   // instead: the largest scale that fits the screen
+  bool resizable = false;   // resizable, the picture kept integer-scaled and letterboxed
+  bool fullscreen = false;  // start fullscreen
+  bool operator==(const WindowMode&) const = default;
+};
+
 // The window's event handlers. Each runs to completion on the one thread, nested inside
 // whatever called ProcessMessages (the run loop) or RunEventLoop (the idle window).
 class WindowEvents {
@@ -52,6 +85,12 @@ class WindowEvents {
   virtual void Unload() = 0;
   // A tick of the Machine timer (every 30 ms while enabled).
   virtual void MachineTimer() = 0;
+  // Game controller `pad` (0 the first connected, 1 the second) now holds `held` (kPad* bits);
+  // only after Platform::EnableGamepads.
+  virtual void GamepadChanged(int pad, uint8_t held) {
+    (void)pad;
+    (void)held;
+  }
 };
 
 struct FileData {
@@ -89,6 +128,18 @@ class Platform {
 
   // The Machine timer: 30 ms ticks delivered through WindowEvents::MachineTimer.
   virtual void EnableMachineTimer() {}
+
+  // The player's window: how it shows the picture (called before ShowWindow), fullscreen on
+  // and off, a caption for messages, and game controllers with hot-plug (after ShowWindow;
+  // returns why the mapping file could not be read, or an empty string). The defaults keep
+  // the window as specified.
+  virtual void SetWindowMode(const WindowMode& mode) { (void)mode; }
+  virtual void ToggleFullscreen() {}
+  virtual void SetTitle(const std::string& title) { (void)title; }
+  virtual std::string EnableGamepads(const std::string& mappingFile) {
+    (void)mappingFile;
+    return {};
+  }
 
   // Idle loop of the window: waits for events and ticks, dispatching them, until the program
   // is asked to end. Returns the process exit code.

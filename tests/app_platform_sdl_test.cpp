@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/form1.h"
+#include "app/player.h"
+#include "core/machine.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace sms {
@@ -22,14 +26,16 @@ TEST(SdlKeys, MapToVirtualKeyCodes) {
     int vk;
   };
   const Case cases[] = {
-      {SDLK_LEFT, 37}, {SDLK_UP, 38}, {SDLK_RIGHT, 39}, {SDLK_DOWN, 40},
-      {SDLK_z, 90},    {SDLK_x, 88},  {SDLK_a, 65},     {SDLK_0, 48},
+      {SDLK_LEFT, 37},     {SDLK_UP, 38},   {SDLK_RIGHT, 39}, {SDLK_DOWN, 40},  {SDLK_z, 90},
+      {SDLK_x, 88},        {SDLK_a, 65},    {SDLK_0, 48},     {SDLK_TAB, 9},    {SDLK_RETURN, 13},
+      {SDLK_KP_ENTER, 13}, {SDLK_LALT, 18}, {SDLK_RALT, 18},  {SDLK_PAUSE, 19}, {SDLK_F1, 112},
+      {SDLK_F5, 116},      {SDLK_F12, 123},
   };
   for (const Case& c : cases) EXPECT_EQ(VirtualKeyFromSdl(c.sdl), c.vk) << SDL_GetKeyName(c.sdl);
   // Keys of no joypad meaning get codes that cannot be mistaken for one; punctuation must not
   // fall on 37-40 by its character ('%', '&', '(' and ')').
   for (int32_t sdl : {SDLK_PERCENT, SDLK_AMPERSAND, SDLK_LEFTPAREN, SDLK_RIGHTPAREN, SDLK_SPACE,
-                      SDLK_LSHIFT, SDLK_LCTRL, SDLK_RETURN, SDLK_F1, SDLK_KP_8, SDLK_PAGEUP}) {
+                      SDLK_LSHIFT, SDLK_LCTRL, SDLK_F13, SDLK_KP_8, SDLK_PAGEUP}) {
     EXPECT_GE(VirtualKeyFromSdl(sdl), 256) << SDL_GetKeyName(sdl);
   }
 }
@@ -46,6 +52,9 @@ class Recorder : public WindowEvents {
   void Unload() override {
     log.push_back("unload");
     if (platform) platform->EndProgram();
+  }
+  void GamepadChanged(int pad, uint8_t held) override {
+    log.push_back("pad " + std::to_string(pad) + " " + std::to_string(held));
   }
   void MachineTimer() override {
     ticks.push_back(SDL_GetTicks());
@@ -155,6 +164,134 @@ TEST_F(SdlPlatformTest, MessageBoxWithoutDisplayGoesToStderr) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "message: Error: Master System Color Palette File 'sms.pal' not found!\n"
             "message: 1234\n");
+}
+
+// A controller made by SDL's virtual joystick driver: every standard button and axis, in the
+// order of SDL's game-controller names.
+class VirtualPad {
+ public:
+  VirtualPad() {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "virtual pad";
+    index_ = SDL_JoystickAttachVirtualEx(&desc);
+    if (index_ >= 0) joystick_ = SDL_JoystickOpen(index_);
+  }
+  ~VirtualPad() { Unplug(); }
+  bool ok() const { return joystick_ != nullptr; }
+  void Button(SDL_GameControllerButton button, bool down) {
+    SDL_JoystickSetVirtualButton(joystick_, button, down ? SDL_PRESSED : SDL_RELEASED);
+  }
+  void Axis(SDL_GameControllerAxis axis, int16_t value) {
+    SDL_JoystickSetVirtualAxis(joystick_, axis, value);
+  }
+  void Unplug() {
+    if (!joystick_) return;
+    SDL_JoystickClose(joystick_);
+    joystick_ = nullptr;
+    SDL_JoystickDetachVirtual(index_);
+  }
+
+ private:
+  int index_ = -1;
+  SDL_Joystick* joystick_ = nullptr;
+};
+
+TEST_F(SdlPlatformTest, GameControllersArriveAsJoypadBitsWithHotPlug) {
+  ASSERT_EQ(platform_->EnableGamepads(""), "") << SDL_GetError();
+  VirtualPad pad;
+  ASSERT_TRUE(pad.ok()) << SDL_GetError();
+  platform_->ProcessMessages();  // the pad plugged in: reported with nothing held
+  pad.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+  pad.Button(SDL_CONTROLLER_BUTTON_A, true);
+  platform_->ProcessMessages();
+  pad.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
+  pad.Button(SDL_CONTROLLER_BUTTON_A, false);
+  pad.Button(SDL_CONTROLLER_BUTTON_B, true);
+  pad.Button(SDL_CONTROLLER_BUTTON_START, true);
+  platform_->ProcessMessages();
+  pad.Button(SDL_CONTROLLER_BUTTON_B, false);
+  pad.Button(SDL_CONTROLLER_BUTTON_START, false);
+  pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, -30000);  // the stick as a direction
+  platform_->ProcessMessages();
+  pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, -14000);  // between the thresholds: still held
+  platform_->ProcessMessages();
+  pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 14000);  // between them from rest: not yet
+  platform_->ProcessMessages();
+  pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 20000);
+  platform_->ProcessMessages();
+  pad.Unplug();
+  platform_->ProcessMessages();
+  const std::vector<std::string> expected = {
+      "pad 0 17",  // Up and button 1
+      "pad 0 96",  // button 2 and Start
+      "pad 0 4",   // Left
+      "pad 0 0",   // released
+      "pad 0 2",   // Down
+  };
+  std::vector<std::string> pads;
+  for (const std::string& line : window_.log) {
+    if (line.starts_with("pad")) pads.push_back(line);
+  }
+  ASSERT_GT(pads.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(pads.begin(), pads.begin() + 5), expected);
+  // Unplugged with Down held: nothing held any more (SDL may first centre the stick).
+  for (size_t i = expected.size(); i < pads.size(); ++i) EXPECT_EQ(pads[i], "pad 0 0");
+}
+
+TEST_F(SdlPlatformTest, AMappingFileIsReadOrItsFaultTold) {
+  const std::string file = testing::TempDir() + "/sms-pads.txt";
+  FILE* out = std::fopen(file.c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  std::fputs(
+      "03000000de280000ff11000001000000,Test Pad,a:b0,b:b1,dpdown:h0.4,dpleft:h0.8,"
+      "dpright:h0.2,dpup:h0.1,leftx:a0,lefty:a1,start:b7,platform:Linux,\n",
+      out);
+  std::fclose(out);
+  EXPECT_EQ(platform_->EnableGamepads(file), "");
+  std::remove(file.c_str());
+  platform_.reset();
+  platform_ = MakeSdlPlatform();
+  ASSERT_TRUE(platform_->ShowWindow());
+  EXPECT_NE(platform_->EnableGamepads("/nonexistent/pads.txt"), "");
+}
+
+// The whole way: SDL's controller events through the window's handlers and the player's set
+// to the console's joypad byte; a second pad drives joypad 2.
+TEST(SdlGamepad, TheFirstPadDrivesJoypadOne) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  auto platform = MakeSdlPlatform();
+  auto machine = Machine::Create();
+  PlayerOptions options;
+  options.gamepad = true;
+  Player player(*platform, *machine, options);
+  Form1 form(*platform, *machine);
+  form.SetPlayer(&player);
+  platform->SetHandlers(&form);
+  ASSERT_TRUE(platform->ShowWindow());
+  ASSERT_EQ(platform->EnableGamepads(""), "");
+  VirtualPad first, second;
+  ASSERT_TRUE(first.ok() && second.ok()) << SDL_GetError();
+  platform->ProcessMessages();
+  EXPECT_EQ(machine->JoypadPort(), 0xFF);
+  first.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  first.Button(SDL_CONTROLLER_BUTTON_B, true);
+  second.Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+  platform->ProcessMessages();
+  EXPECT_EQ(machine->JoypadPort(), 0xD7) << "Right and button 2";
+  EXPECT_EQ(machine->Joypad2(), 0xFD) << "Down";
+  form.KeyDown(kVkRight);
+  form.KeyUp(kVkRight);
+  EXPECT_EQ(machine->JoypadPort(), 0xD7) << "the keyboard's Right released, the pad's held";
+  // The first pad unplugged: the second moves up and drives joypad 1.
+  first.Unplug();
+  platform->ProcessMessages();
+  EXPECT_EQ(machine->JoypadPort(), 0xFD);
+  EXPECT_EQ(machine->Joypad2(), 0xFF);
 }
 
 }  // namespace

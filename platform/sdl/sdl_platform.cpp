@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,46 @@ namespace sms {
 namespace {
 
 constexpr uint32_t kMachineTimerMs = 30;
+
+// The left stick counts as a direction past half its travel and stops counting below
+// three eighths, so a stick resting near the threshold does not chatter.
+constexpr int kStickPress = 16384;
+constexpr int kStickRelease = 12288;
+
+struct Gamepad {
+  SDL_GameController* controller = nullptr;
+  SDL_JoystickID id = -1;
+  uint8_t held = 0;
+};
+
+// The joypad bits a controller holds now (kPad* bits), given what it held before (for the
+// stick's two thresholds).
+uint8_t GamepadBits(SDL_GameController* controller, uint8_t before) {
+  auto button = [controller](SDL_GameControllerButton b) {
+    return SDL_GameControllerGetButton(controller, b) != 0;
+  };
+  auto stick = [controller, before](SDL_GameControllerAxis axis, int sign, uint8_t bit) {
+    const int value = sign * SDL_GameControllerGetAxis(controller, axis);
+    return value > ((before & bit) ? kStickRelease : kStickPress);
+  };
+  uint8_t held = 0;
+  if (button(SDL_CONTROLLER_BUTTON_DPAD_UP) || stick(SDL_CONTROLLER_AXIS_LEFTY, -1, kPadUp)) {
+    held |= kPadUp;
+  }
+  if (button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || stick(SDL_CONTROLLER_AXIS_LEFTY, 1, kPadDown)) {
+    held |= kPadDown;
+  }
+  if (button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || stick(SDL_CONTROLLER_AXIS_LEFTX, -1, kPadLeft)) {
+    held |= kPadLeft;
+  }
+  if (button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || stick(SDL_CONTROLLER_AXIS_LEFTX, 1, kPadRight)) {
+    held |= kPadRight;
+  }
+  if (button(SDL_CONTROLLER_BUTTON_A)) held |= kPadButton1;
+  if (button(SDL_CONTROLLER_BUTTON_B)) held |= kPadButton2;
+  if (button(SDL_CONTROLLER_BUTTON_START)) held |= kPadStart;
+  return held;
+}
 
 class SdlPlatform final : public Platform {
  public:
@@ -30,10 +72,17 @@ class SdlPlatform final : public Platform {
   void Present(const uint32_t* pixels) override;
   void EnableMachineTimer() override;
   int RunEventLoop() override;
+  void SetWindowMode(const WindowMode& mode) override { mode_ = mode; }
+  void ToggleFullscreen() override;
+  void SetTitle(const std::string& title) override;
+  std::string EnableGamepads(const std::string& mappingFile) override;
 
  private:
   void Dispatch(const SDL_Event& event);
   void Redraw();
+  void OpenGamepad(int deviceIndex);
+  void CloseGamepad(SDL_JoystickID id);
+  void ReportGamepads(size_t from, bool always);
 
   bool sdlStarted_ = false;
   SDL_Window* window_ = nullptr;
@@ -43,9 +92,13 @@ class SdlPlatform final : public Platform {
   uint32_t nextTick_ = 0;
   bool inDrop_ = false;
   std::vector<std::string> droppedFiles_;
+  WindowMode mode_;
+  bool gamepadsOn_ = false;
+  std::vector<Gamepad> gamepads_;  // in the order they came: the first drives joypad 1
 };
 
 SdlPlatform::~SdlPlatform() {
+  for (Gamepad& pad : gamepads_) SDL_GameControllerClose(pad.controller);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -93,19 +146,36 @@ bool SdlPlatform::ShowWindow() {
   SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
   SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
 
+  // The player's window: the largest whole scale that fits the screen, or the one asked for.
+  int scale = std::clamp(mode_.scale, 1, 8);
+  SDL_Rect usable{};
+  if (mode_.fitScreen && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    scale = std::clamp(std::min(usable.w / kScreenWidth, usable.h / kScreenHeight), 1, 8);
+  }
+  const Uint32 resizable = mode_.resizable ? SDL_WINDOW_RESIZABLE : 0;
   // Created hidden: an accelerated renderer may replace the window with one of another
   // visual, and the user (or a test looking for the caption) must only ever see the final one.
-  window_ = SDL_CreateWindow(kApplicationTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                             kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN);
+  window_ =
+      SDL_CreateWindow(kApplicationTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                       kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_HIDDEN | resizable);
   if (!window_) return fail("window", SDL_GetError());
   SDL_StopTextInput();
   // No vsync: the run loop paces frames itself.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) return fail("renderer", SDL_GetError());
+  if (mode_.resizable) {
+    // Whatever the window's size, the picture is a whole multiple of 256 x 192, centred, with
+    // black bars: every console pixel the same square of window pixels.
+    SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+    SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
+    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+  }
   SDL_ShowWindow(window_);
+  if (mode_.fullscreen) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                kScreenWidth, kScreenHeight);
   if (!texture_) return fail("texture", SDL_GetError());
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   std::vector<uint32_t> black(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
   SDL_UpdateTexture(texture_, nullptr, black.data(), kScreenWidth * 4);
   Redraw();
@@ -138,7 +208,8 @@ bool SdlPlatform::InputPending() {
   };
   return waiting(SDL_QUIT, SDL_QUIT) || waiting(SDL_WINDOWEVENT, SDL_WINDOWEVENT) ||
          waiting(SDL_KEYDOWN, SDL_KEYUP) || waiting(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP) ||
-         waiting(SDL_DROPFILE, SDL_DROPCOMPLETE);
+         waiting(SDL_DROPFILE, SDL_DROPCOMPLETE) ||
+         (gamepadsOn_ && waiting(SDL_JOYAXISMOTION, SDL_FINGERDOWN - 1));
 }
 
 void SdlPlatform::ProcessMessages() {
@@ -155,7 +226,8 @@ void SdlPlatform::Dispatch(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         if (handlers_) handlers_->Unload();
-      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         Redraw();
       }
       break;
@@ -182,6 +254,11 @@ void SdlPlatform::Dispatch(const SDL_Event& event) {
         if (handlers_) handlers_->OLEDragDrop(files);
       }
       break;
+    case SDL_CONTROLLERDEVICEADDED: OpenGamepad(event.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED: CloseGamepad(event.cdevice.which); break;
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: ReportGamepads(0, false); break;
     case SDL_DROPCOMPLETE: {
       inDrop_ = false;
       std::vector<std::string> files;
@@ -190,6 +267,65 @@ void SdlPlatform::Dispatch(const SDL_Event& event) {
       break;
     }
     default: break;
+  }
+}
+
+void SdlPlatform::ToggleFullscreen() {
+  if (!window_) return;
+  const bool on = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, on ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  Redraw();
+}
+
+void SdlPlatform::SetTitle(const std::string& title) {
+  if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+std::string SdlPlatform::EnableGamepads(const std::string& mappingFile) {
+  if (!sdlStarted_ || gamepadsOn_) return {};
+  // A pad held while another program has the focus still counts: a player's pad is theirs.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return SDL_GetError();
+  gamepadsOn_ = true;
+  std::string error;
+  if (!mappingFile.empty() && SDL_GameControllerAddMappingsFromFile(mappingFile.c_str()) < 0) {
+    error = SDL_GetError();
+  }
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) OpenGamepad(i);
+  return error;
+}
+
+void SdlPlatform::OpenGamepad(int deviceIndex) {
+  if (!gamepadsOn_ || !SDL_IsGameController(deviceIndex)) return;
+  // Pads present at the start arrive here twice: once opened, once as an added event.
+  const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  for (const Gamepad& pad : gamepads_) {
+    if (pad.id == id) return;
+  }
+  SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+  if (!controller) return;
+  gamepads_.push_back({controller, id, 0});
+  ReportGamepads(gamepads_.size() - 1, false);
+}
+
+void SdlPlatform::CloseGamepad(SDL_JoystickID id) {
+  for (size_t i = 0; i < gamepads_.size(); ++i) {
+    if (gamepads_[i].id != id) continue;
+    SDL_GameControllerClose(gamepads_[i].controller);
+    gamepads_.erase(gamepads_.begin() + static_cast<std::ptrdiff_t>(i));
+    // Every pad after it moves up a place; the place left at the end is empty now.
+    if (handlers_) handlers_->GamepadChanged(static_cast<int>(gamepads_.size()), 0);
+    ReportGamepads(i, true);
+    return;
+  }
+}
+
+void SdlPlatform::ReportGamepads(size_t from, bool always) {
+  for (size_t i = from; i < gamepads_.size(); ++i) {
+    const uint8_t held = GamepadBits(gamepads_[i].controller, gamepads_[i].held);
+    if (held == gamepads_[i].held && !always) continue;
+    gamepads_[i].held = held;
+    if (handlers_) handlers_->GamepadChanged(static_cast<int>(i), held);
   }
 }
 
@@ -245,8 +381,16 @@ int VirtualKeyFromSdl(int32_t sdlKey) {
     case SDLK_UP: return kVkUp;
     case SDLK_RIGHT: return kVkRight;
     case SDLK_DOWN: return kVkDown;
+    case SDLK_TAB: return kVkTab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return kVkReturn;
+    case SDLK_LALT:
+    case SDLK_RALT: return kVkAlt;
+    case SDLK_PAUSE: return kVkPause;
     default: break;
   }
+  // F1-F12 are 112-123 on the desktop we emulate.
+  if (sdlKey >= SDLK_F1 && sdlKey <= SDLK_F12) return 112 + (sdlKey - SDLK_F1);
   if (sdlKey >= SDLK_a && sdlKey <= SDLK_z) return 'A' + (sdlKey - SDLK_a);
   if (sdlKey >= SDLK_0 && sdlKey <= SDLK_9) return sdlKey;
   return 0x100 + (sdlKey & 0xFFFF);
