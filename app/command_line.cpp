@@ -61,6 +61,12 @@ options:
   --load-state FILE      in a headless run, go on from the save state in FILE (made with the
                          same cartridge) instead of the cartridge's start; frame numbers
                          carry on from the state's
+  --sound                the console's sound generator: heard in the window (through the
+                         default audio device; without one the run goes on silent), made
+                         in a headless run for --wav
+  --wav FILE             in a headless run, write its sound to FILE (WAV, 48 kHz, 16-bit
+                         mono) in emulated time: the same run gives the same file; implies
+                         --sound
   --debug-trap           show the current scanline in a message box whenever the program
                          counter reaches 0x0522
   --help                 show this text and exit
@@ -68,9 +74,11 @@ options:
 
 exit status: 0 after a normal end, 1 when start-up fails (no palette, no window, a cartridge
 or a state a headless run cannot load) or an output cannot be written (a screenshot, a save
-state), 2 for bad arguments.
+state, a WAV file), 2 for bad arguments.
 )";
 }
+
+bool SoundOn(const CommandLine& options) { return options.sound || !options.wav.empty(); }
 
 std::optional<KeyHold> ParseHold(const std::string& value, std::string& error) {
   const size_t colon = value.find(':');
@@ -145,7 +153,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       value = arg.substr(eq + 1);
     }
     const bool takesValue = name == "--frames" || name == "--screenshot" || name == "--hold" ||
-                            name == "--save-state" || name == "--load-state";
+                            name == "--save-state" || name == "--load-state" || name == "--wav";
     if (takesValue && !value) {
       if (i + 1 >= args.size()) return fail(name + " needs a value");
       value = args[++i];
@@ -159,6 +167,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       options.headless = true;
     } else if (name == "--debug-trap") {
       options.debugTrap = true;
+    } else if (name == "--sound") {
+      options.sound = true;
+    } else if (name == "--wav") {
+      if (value->empty()) return fail("--wav needs a file name");
+      options.wav = *value;
     } else if (name == "--frames") {
       auto frames = ParseCount(*value);
       if (!frames || *frames == 0) {
@@ -193,6 +206,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     if (!options.holds.empty()) return fail("--hold works only with --headless");
     if (!options.saveStates.empty()) return fail("--save-state works only with --headless");
     if (options.loadState) return fail("--load-state works only with --headless");
+    if (!options.wav.empty()) return fail("--wav works only with --headless");
   }
   return result;
 }

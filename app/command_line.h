@@ -17,6 +17,8 @@ struct CommandLine {
   bool help = false;
   bool headless = false;
   bool debugTrap = false;
+  bool sound = false;  // --sound
+  std::string wav;     // --wav FILE; empty: none
   std::optional<uint64_t> frames;
   std::string screenshot;  // empty: none
   std::vector<KeyHold> holds;
@@ -32,6 +34,9 @@ struct CommandLineResult {
 
 // args: the arguments after the program name.
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
+
+// Whether the console gets its sound generator: --sound, or --wav, which records it.
+bool SoundOn(const CommandLine& options);
 
 // The usage text, ending in a newline.
 std::string Usage();
