@@ -25,4 +25,34 @@ bool Form1::StartCartridge(const std::string& path) {
   return true;
 }
 
+namespace {
+
+// The machine as the window's loop sees it when it has sound: each frame's sound goes to the
+// audio output as soon as the frame has run, and the loop itself stays as it is.
+class SoundingMachine {
+ public:
+  SoundingMachine(Machine& machine, Platform& platform) : machine_(machine), platform_(platform) {}
+  FrameInfo RunFrame() {
+    const FrameInfo frame = machine_.RunFrame();
+    platform_.PushAudio(machine_.FrameSound());
+    return frame;
+  }
+  const uint32_t* FrameBuffer() const { return machine_.FrameBuffer(); }
+
+ private:
+  Machine& machine_;
+  Platform& platform_;
+};
+
+}  // namespace
+
+void Form1::MachineTimer() {
+  if (!machine_.Sound()) {
+    RunWindowLoop(machine_, platform_, loop_);
+    return;
+  }
+  SoundingMachine sounding(machine_, platform_);
+  RunWindowLoop(sounding, platform_, loop_);
+}
+
 }  // namespace sms
