@@ -65,12 +65,19 @@ SdlPlatform::~SdlPlatform() {
 void SdlPlatform::CloseAudio() {
   if (audio_.IsOpen() && SDL_getenv("SMSEMU_AUDIO_STATS")) {
     const AudioQueueStats stats = audio_.Stats();
+    uint64_t all = 0, within = 0;
+    for (size_t ms = 0; ms < stats.depthMs.size(); ++ms) {
+      all += stats.depthMs[ms];
+      if (ms >= AudioQueue::kLowMs && ms < AudioQueue::kHighMs) within += stats.depthMs[ms];
+    }
     const double msPerSample = 1000.0 / 48000;
     std::fprintf(stderr,
                  "smsemu: audio: frames %llu, depth after a push %.1f / %.0f / %.1f ms (min / "
-                 "median / max), underruns %llu, refused samples %llu\n",
+                 "median / max), %.1f %% of them within %d-%d ms, underruns %llu, refused "
+                 "samples %llu\n",
                  static_cast<unsigned long long>(stats.pushes), stats.minDepth * msPerSample,
                  stats.MedianDepthMs(), stats.maxDepth * msPerSample,
+                 all ? 100.0 * within / all : 0.0, AudioQueue::kLowMs, AudioQueue::kHighMs,
                  static_cast<unsigned long long>(stats.underruns),
                  static_cast<unsigned long long>(stats.overflowSamples));
   }
