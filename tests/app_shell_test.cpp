@@ -89,6 +89,46 @@ class FolderPlatform : public Platform {
   std::string folder_;
 };
 
+// The window's start-up on a double that records the audio output it is asked to open.
+struct AudioOpened {
+  int opens = 0;
+  double pace = 0;
+};
+AudioOpened gAudioOpened;
+std::string gPlatformFolder;
+
+class AudioPlatform : public FolderPlatform {
+ public:
+  using FolderPlatform::FolderPlatform;
+  bool OpenAudio(double expectedPace) override {
+    ++gAudioOpened.opens;
+    gAudioOpened.pace = expectedPace;
+    return true;
+  }
+};
+
+std::unique_ptr<Platform> MakeAudioPlatform() {
+  return std::make_unique<AudioPlatform>(gPlatformFolder);
+}
+
+// No audio device is opened without --sound; with it, one, expecting the window's pace: a
+// frame's 956.9 samples every 19 ms.
+TEST(Window, OpensTheAudioOutputOnlyWithSound) {
+  TempFolder folder("sms-shell");
+  folder.Write("sms.pal", Counting(192));
+  gPlatformFolder = folder.path();
+  for (bool sound : {false, true}) {
+    gAudioOpened = {};
+    std::vector<std::string> args = {"smsemu"};
+    if (sound) args.push_back("--sound");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    EXPECT_EQ(Main(static_cast<int>(argv.size()), argv.data(), MakeAudioPlatform), 0);
+    EXPECT_EQ(gAudioOpened.opens, sound ? 1 : 0) << (sound ? "--sound" : "without --sound");
+  }
+  EXPECT_NEAR(gAudioOpened.pace, 48000.0 * 71364 / 3579545 / 0.019, 0.01);
+}
+
 TEST(LoadPalette, ReadsTheFileBesideTheProgram) {
   for (size_t size : {0u, 100u, 192u, 300u}) {
     TempFolder folder("sms-shell");
