@@ -12,6 +12,7 @@
 #    392 Hz).
 # 2. A cartridge whose tone runs on while the debug trap's box is open (--debug-trap): the
 #    stream falls silent with a fade while the box is open and the tone comes back after it.
+# 3. Without an audio device one line on standard error says so and the program runs on.
 # With SMSEMU_AUDIO_STATS=1 the program prints the live queue's figures when it ends; they
 # are shown here.
 #
@@ -161,5 +162,13 @@ check "$before <= $steady / 2" \
 check "$after >= 1000" "the tone did not come back after the box (RMS $after)"
 [ "$last" = 0 ] || fail "the stream does not end in silence (last sample $last)"
 
+# 3. No audio device: one line says so, and the program runs on silent and ends cleanly.
+raw=$out_dir/sound_none.raw
+SDL_AUDIODRIVER=no-such-driver start "$raw" --sound "$demo"
+sleep 1
+close "$raw"
+lines=$(grep -c 'no sound' "$raw.err")
+[ "$lines" = 1 ] || fail "without an audio device: $lines lines about it, not 1: $(cat "$raw.err")"
+
 echo "PASS: the demo's tune reached the device (strongest at $peak Hz); silent for $gap s" \
-     "while the box was open, faded, and back after it"
+     "while the box was open, faded, and back after it; without a device, one line and silence"
