@@ -114,8 +114,14 @@ check() {
 # 1. The demo's tune.
 raw=$out_dir/sound_demo.raw
 start "$raw" --sound "$demo"
+shown=$(date +%s.%N)
 sleep 4
+asked=$(date +%s.%N)
 close "$raw"
+# The share of its 19 ms pace the window kept: a sanitizer build on a loaded machine runs its
+# frames slower than that, and the sound then plays slower and lower with them.
+frames=$(sed -n 's/.*audio: frames \([0-9]*\),.*/\1/p' "$raw.err")
+speed=$(awk -v f="${frames:-0}" -v a="$shown" -v b="$asked" 'BEGIN { printf "%.2f", f * 0.019 / (b - a) }')
 "$probe" "$raw" --seconds 1.5 >"$raw.txt" || fail "audio_probe failed on $raw"
 cat "$raw.txt"
 samples=$(figure samples "$raw.txt")
@@ -126,8 +132,13 @@ last=$(figure last "$raw.txt")
 [ "$onset" != none ] && [ -n "$onset" ] || fail "the demo's stream is silent ($samples samples)"
 check "$samples >= 3 * 48000" "less than 3 s reached the device ($samples samples)"
 check "$rms >= 1000" "the demo's tune is too quiet (RMS $rms)"
-check "$peak >= 93.5 && $peak <= 126.5" \
-  "the strongest component is at $peak Hz, not the bass's A (110 Hz, within 15 %)"
+if awk "BEGIN { exit !($speed >= 0.8) }"; then
+  check "$peak >= 93.5 && $peak <= 126.5" \
+    "the strongest component is at $peak Hz, not the bass's A (110 Hz, within 15 %)"
+else
+  echo "the window kept only $speed of its pace here, and the sound follows it: its pitch" \
+       "($peak Hz) is not checked"
+fi
 [ "$last" = 0 ] || fail "the stream does not end in silence (last sample $last)"
 
 # 2. Silence while a box is open.
