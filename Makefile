@@ -1,5 +1,6 @@
 # make run  : installs what is missing, builds (Release, build/), starts the emulator.
 #             make run ROM=path/to/game.sms starts it with that cartridge.
+#             make run ARGS=--sound passes options to it (here: the sound on).
 # make test : installs what is missing, builds the normal and the sanitizer builds and runs
 #             every test of both with ctest (the long exerciser run on the optimized build),
 #             then a one-minute fuzz smoke run.
@@ -10,6 +11,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 ROM        ?=
+ARGS       ?=
 LIBRETRO_DIR ?= $(HOME)/.config/retroarch/cores
 
 # Debian packages the build, the tests and the tools need.
@@ -43,7 +45,7 @@ build-asan: deps
 
 # Without ROM= it starts our demo cartridge, which the build assembles.
 run: build
-	./$(BUILD)/smsemu "$(if $(ROM),$(ROM),$(BUILD)/demo.sms)"
+	./$(BUILD)/smsemu $(ARGS) "$(if $(ROM),$(ROM),$(BUILD)/demo.sms)"
 
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

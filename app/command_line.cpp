@@ -62,6 +62,16 @@ options of the console as specified:
   --load-state FILE      in a headless run, go on from the save state in FILE (made with the
                          same cartridge) instead of the cartridge's start; frame numbers
                          carry on from the state's
+  --sound                the console's sound generator: heard in the window (through the
+                         default audio device; without one the run goes on silent), made
+                         in a headless run for --wav
+  --wav FILE             in a headless run, write its sound to FILE (WAV, 48 kHz, 16-bit
+                         mono) in emulated time: the same run gives the same file; implies
+                         --sound
+  --hardware             the console as the silicon behaves instead of as specified: the
+                         Z80's undocumented flags, MEMPTR, EI delay, HALT and NMI (the
+                         pause button), the video chip's second revision at 59.92 Hz
+                         (NTSC), its ports and cartridges
   --debug-trap           show the current scanline in a message box whenever the program
                          counter reaches 0x0522
   --help                 show this text and exit
@@ -69,9 +79,11 @@ options of the console as specified:
 
 exit status: 0 after a normal end, 1 when start-up fails (no palette, no window, a cartridge
 or a state a headless run cannot load) or an output cannot be written (a screenshot, a save
-state), 2 for bad arguments.
+state, a WAV file), 2 for bad arguments.
 )" + PlayerUsage();
 }
+
+bool SoundOn(const CommandLine& options) { return options.sound || !options.wav.empty(); }
 
 std::optional<KeyHold> ParseHold(const std::string& value, std::string& error) {
   const size_t colon = value.find(':');
@@ -147,7 +159,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     const PlayerOptionKind playerKind = PlayerOptionKindOf(name);
     const bool takesValue = name == "--frames" || name == "--screenshot" || name == "--hold" ||
-                            name == "--save-state" || name == "--load-state" ||
+                            name == "--save-state" || name == "--load-state" || name == "--wav" ||
                             playerKind == PlayerOptionKind::kValue;
     if (takesValue && !value) {
       if (i + 1 >= args.size()) return fail(name + " needs a value");
@@ -162,6 +174,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       options.headless = true;
     } else if (name == "--debug-trap") {
       options.debugTrap = true;
+    } else if (name == "--sound") {
+      options.sound = true;
+    } else if (name == "--wav") {
+      if (value->empty()) return fail("--wav needs a file name");
+      options.wav = *value;
     } else if (name == "--frames") {
       auto frames = ParseCount(*value);
       if (!frames || *frames == 0) {
@@ -184,8 +201,6 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--load-state") {
       if (value->empty()) return fail("--load-state needs a file name");
       options.loadState = *value;
-    } else if (name == "--sound") {
-      options.sound = true;
     } else if (name == "--hardware") {
       options.hardware = true;
     } else if (playerKind != PlayerOptionKind::kNone) {
@@ -207,6 +222,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     if (!options.holds.empty()) return fail("--hold works only with --headless");
     if (!options.saveStates.empty()) return fail("--save-state works only with --headless");
     if (options.loadState) return fail("--load-state works only with --headless");
+    if (!options.wav.empty()) return fail("--wav works only with --headless");
   }
   return result;
 }

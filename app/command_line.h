@@ -18,6 +18,8 @@ struct CommandLine {
   bool help = false;
   bool headless = false;
   bool debugTrap = false;
+  bool sound = false;  // --sound
+  std::string wav;     // --wav FILE; empty: none
   std::optional<uint64_t> frames;
   std::string screenshot;  // empty: none
   std::vector<KeyHold> holds;
@@ -25,9 +27,7 @@ struct CommandLine {
   std::optional<std::string> loadState;
   std::optional<std::string> romPath;
   PlayerOptions player;  // the player's set (app/player_options.h)
-  // Set by --sound, --hardware and --play; the sound output and the hardware profile's
-  // start-up read them once they exist.
-  bool sound = false;
+  // --hardware, or --play: the console as the silicon behaves.
   bool hardware = false;
 };
 
@@ -38,6 +38,9 @@ struct CommandLineResult {
 
 // args: the arguments after the program name.
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
+
+// Whether the console gets its sound generator: --sound, or --wav, which records it.
+bool SoundOn(const CommandLine& options);
 
 // The usage text, ending in a newline.
 std::string Usage();

@@ -39,4 +39,38 @@ bool Form1::StartCartridge(const std::string& path) {
   return true;
 }
 
+namespace {
+
+// The machine as the window's loop sees it when it has sound: each frame's sound goes to the
+// audio output as soon as the frame has run, and the loop itself stays as it is. While the
+// player fast-forwards, frames come many times faster than sound can play: their sound is
+// left out rather than piled up in the queue, and the sound goes on at the normal pace after.
+class SoundingMachine {
+ public:
+  SoundingMachine(Machine& machine, Platform& platform, const WindowLoop& loop)
+      : machine_(machine), platform_(platform), loop_(loop) {}
+  FrameInfo RunFrame() {
+    const FrameInfo frame = machine_.RunFrame();
+    if (!loop_.FastForward) platform_.PushAudio(machine_.FrameSound());
+    return frame;
+  }
+  const uint32_t* FrameBuffer() const { return machine_.FrameBuffer(); }
+
+ private:
+  Machine& machine_;
+  Platform& platform_;
+  const WindowLoop& loop_;
+};
+
+}  // namespace
+
+void Form1::MachineTimer() {
+  if (!machine_.Sound()) {
+    RunWindowLoop(machine_, platform_, loop_);
+    return;
+  }
+  SoundingMachine sounding(machine_, platform_, loop_);
+  RunWindowLoop(sounding, platform_, loop_);
+}
+
 }  // namespace sms

@@ -65,8 +65,9 @@ class Form1 final : public WindowEvents {
   // The first controller drives joypad 1, the second joypad 2 (with the player's set only).
   void GamepadChanged(int pad, uint8_t held) override;
   // Enters the run loop, which keeps the thread until the program ends; a tick that arrives
-  // while it runs (from a message box's own loop, say) must not start a second one.
-  void MachineTimer() override { RunWindowLoop(machine_, platform_, loop_); }
+  // while it runs (from a message box's own loop, say) must not start a second one. With
+  // sound on, every frame's sound goes to the platform's audio output as the frame ends.
+  void MachineTimer() override;
   bool Running() const { return loop_.Running; }
 
   // A drop of one file: loads it, resets the VDP and the CPU and enables the Machine timer.

@@ -13,6 +13,7 @@
 #include "app/screenshot.h"
 #include "app/shell.h"
 #include "core/machine.h"
+#include "sound/wav_writer.h"
 
 namespace sms {
 namespace {
@@ -52,6 +53,12 @@ bool SaveStateFile(Platform& platform, const Machine& machine, const std::string
   return false;
 }
 
+// Says why the WAV file could not be written; returns the exit code for it.
+int WavFailed(const WavWriter& wav) {
+  std::cerr << "smsemu: --wav: " << wav.Error() << '\n';
+  return 1;
+}
+
 }  // namespace
 
 std::vector<KeyEvent> KeyEventsAt(const std::vector<KeyHold>& holds, uint64_t frameEnd) {
@@ -72,7 +79,10 @@ int RunHeadless(Platform& platform, const CommandLine& options,
   PaletteTable palette{};
   if (!LoadPalette(platform, palette)) return 1;
 
-  auto machine = Machine::Create();
+  MachineConfig config;
+  config.hardware = options.hardware;
+  config.sound = SoundOn(options);
+  auto machine = Machine::Create(config);
   PlatformHost host(platform);
   machine->SetHost(&host);
   machine->SetPalette(palette);
@@ -99,6 +109,12 @@ int RunHeadless(Platform& platform, const CommandLine& options,
     started = true;
   }
   if (options.loadState && !LoadStateFile(platform, *machine, *options.loadState)) return 1;
+  // The sound of every frame this run runs, in emulated time. Created before the first frame:
+  // a run whose sound cannot be kept ends before it starts.
+  const bool wantWav = !options.wav.empty();
+  WavWriter wav;
+  if (wantWav && !wav.Open(options.wav)) return WavFailed(wav);
+  bool wavWritten = true;
 
   int exitCode = 0;
   const uint64_t startCycles = machine->TotalCycles();
@@ -111,6 +127,11 @@ int RunHeadless(Platform& platform, const CommandLine& options,
       if (stop && *stop) break;
       const FrameInfo frame = machine->RunFrame();
       ++frames;
+      // The sound is what the run is for: once it cannot be written the run ends.
+      if (wantWav && !wav.Append(machine->FrameSound())) {
+        wavWritten = false;
+        break;
+      }
       // The frame end: input first, then the picture is "presented" and the states taken.
       ApplyKeys(*machine, KeyEventsAt(options.holds, frame.number));
       // Emulated time, a frame period a frame: battery writes fall on the same frames in
@@ -125,6 +146,8 @@ int RunHeadless(Platform& platform, const CommandLine& options,
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   if (player) player->Close();
+  if (wantWav && wavWritten) wavWritten = wav.Close();
+  if (!wavWritten) exitCode = WavFailed(wav);
 
   const double seconds = elapsed.count();
   std::printf("frames=%llu cycles=%llu seconds=%.3f fps=%.1f\n",

@@ -2,7 +2,9 @@
 // runs. It loads the palette and the cartridge as the window would, then calls RunFrame
 // frame after frame, unpaced, applying scripted key holds between frames, writing save
 // states after the frames that ask for one, and at the end prints one summary line,
-// "frames=N cycles=C seconds=S fps=F", and writes the screenshot.
+// "frames=N cycles=C seconds=S fps=F", and writes the screenshot. With --wav each frame's
+// sound is appended to a WAV file as the frame ends: emulated time, not the host's, so the
+// same run gives the same bytes.
 //
 // Frames are the machine's own: a run that starts from a loaded state goes on counting from
 // the state's frame, and --hold and --save-state name those numbers; --frames counts the

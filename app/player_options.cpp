@@ -108,10 +108,6 @@ the player's set (each off by default; the run is then the console as specified)
   --save-beside-rom      keep battery saves and save states beside the cartridge instead
   --zip                  a .zip archive, named or dropped, loads the first cartridge image
                          inside it (.sms first, then .bin and .rom)
-  --sound                sound output (accepted; no effect until the sound work lands)
-  --hardware             the Z80 as the silicon behaves: the pause button's NMI, joypad 2 on
-                         ports 0xDC/0xDD (accepted; no effect until the hardware profile
-                         lands)
 
 keys of the console as specified: arrow keys = joypad 1's directions, Z = button 1,
 X = button 2.

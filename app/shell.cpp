@@ -17,6 +17,11 @@
 namespace sms {
 namespace {
 
+// Samples a second the window's frames bring: a frame's sound (71,364 cycles at the chip's
+// clock, 19.94 ms) every 19 ms, so the sound plays 4.9 % fast, as the game does.
+constexpr double kWindowSoundPace =
+    double(kSoundSampleRate) * timing::CyclesPerFrame / kNtscCpuClock / (kFramePeriodMs / 1000.0);
+
 volatile std::sig_atomic_t gStopRequest = 0;
 
 extern "C" void OnStopSignal(int) { gStopRequest = 1; }
@@ -34,7 +39,10 @@ int RunWindow(Platform& platform, const CommandLine& options) {
   PaletteTable palette{};
   if (!LoadPalette(platform, palette)) return 1;
 
-  auto machine = Machine::Create();
+  MachineConfig config;
+  config.hardware = options.hardware;
+  config.sound = SoundOn(options);
+  auto machine = Machine::Create(config);
   PlatformHost host(platform);
   machine->SetHost(&host);
   machine->SetPalette(palette);
@@ -64,6 +72,8 @@ int RunWindow(Platform& platform, const CommandLine& options) {
           std::nullopt, true);
     }
   }
+  // Without a device the platform has said so; the sound is then made and dropped.
+  if (config.sound) platform.OpenAudio(kWindowSoundPace);
 
   if (options.romPath && !form.StartCartridge(*options.romPath)) {
     // A refused file has had its box already; only a missing one needs its reason here. The

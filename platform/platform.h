@@ -1,7 +1,7 @@
 // The services the emulator's shell needs from the desktop: one window with keyboard, file
 // drops and a close box, modal message boxes, a beep, a millisecond clock, a sleep, the
-// presentation of a finished 256 x 192 frame, and file access. The console itself sees none
-// of this (it has its own narrow ConsoleHost, bus/console_host.h).
+// presentation of a finished 256 x 192 frame, live sound, and file access. The console itself
+// sees none of this (it has its own narrow ConsoleHost, bus/console_host.h).
 //
 // Two implementations exist: SdlPlatform (platform/sdl/) for the desktop window, and
 // HeadlessPlatform (platform/headless/), whose message boxes are lines on standard error, for
@@ -125,6 +125,17 @@ class Platform {
 
   // Shows rows 0-191 of a 256-wide frame of 0x00RRGGBB pixels (blue in bits 0-7), top row first.
   virtual void Present(const uint32_t* pixels) { (void)pixels; }
+
+  // Live sound (--sound). OpenAudio starts the audio output for frames whose sound comes at
+  // `expectedPace` samples a second of real time; without a device it says so in one line on
+  // standard error and returns false, and the program runs on silent. PushAudio hands over one
+  // frame's sound (48 kHz mono, 16-bit, in emulated time) once a frame. The output is silent
+  // while a message box is open and fades out before the platform goes.
+  virtual bool OpenAudio(double expectedPace) {
+    (void)expectedPace;
+    return false;
+  }
+  virtual void PushAudio(std::span<const int16_t> samples) { (void)samples; }
 
   // The Machine timer: 30 ms ticks delivered through WindowEvents::MachineTimer.
   virtual void EnableMachineTimer() {}

@@ -36,6 +36,16 @@ TEST(CommandLine, UnderstoodArguments) {
     EXPECT_EQ(ParseCommandLine({"--", "--odd.sms"}).options.romPath, "--odd.sms");
   }
   {
+    // --wav records the generator's sound, so it turns the generator on too.
+    auto r = ParseCommandLine({"--headless", "--wav", "run.wav", "g.sms"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.wav, "run.wav");
+    EXPECT_FALSE(r.options.sound);
+    EXPECT_TRUE(SoundOn(r.options));
+    EXPECT_TRUE(SoundOn(ParseCommandLine({"--sound", "g.sms"}).options));
+    EXPECT_FALSE(SoundOn(ParseCommandLine({"g.sms"}).options));
+  }
+  {
     auto r = ParseCommandLine({"--headless", "--help"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.help);
@@ -71,6 +81,10 @@ TEST(CommandLine, RefusedArguments) {
       {{"--frames", "10"}, "--frames works only with --headless"},
       {{"--screenshot", "a.png"}, "--screenshot works only with --headless"},
       {{"--hold", "1-2:up"}, "--hold works only with --headless"},
+      {{"--wav", "a.wav"}, "--wav works only with --headless"},
+      {{"--headless", "--wav="}, "--wav needs a file name"},
+      {{"--headless", "--wav"}, "--wav needs a value"},
+      {{"--sound=1"}, "--sound takes no value"},
       {{"--headless", "--screenshot="}, "--screenshot needs a file name"},
       {{"--headless=1"}, "--headless takes no value"},
       {{"--headless", "--hold", "5-2:up"}, "may not come after"},
@@ -92,7 +106,7 @@ TEST(CommandLine, RefusedArguments) {
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = Usage();
   for (const char* option : {"--headless", "--frames N", "--screenshot FILE.png", "--hold A-B:KEYS",
-                             "--debug-trap", "--help", "usage: smsemu"}) {
+                             "--debug-trap", "--sound", "--wav FILE", "--help", "usage: smsemu"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

@@ -1,11 +1,12 @@
 // The window's handlers on a real machine: the key table of the joypad byte, starting a
-// dropped cartridge, the Machine timer's one run loop, and closing.
+// dropped cartridge, the Machine timer's one run loop with its sound, and closing.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,15 @@ class WindowDouble : public Platform {
     if (++presents >= frameLimit) EndProgram();
   }
   void EnableMachineTimer() override { ++timerEnables; }
+  void PushAudio(std::span<const int16_t> samples) override {
+    pushes.push_back({samples.size(), presents});
+  }
 
+  struct Push {
+    size_t samples;
+    int presentsBefore;
+  };
+  std::vector<Push> pushes;
   int frameLimit = 1;
   int presents = 0;
   int timerEnables = 0;
@@ -171,6 +180,30 @@ TEST_F(Form1Test, UnloadEndsTheProgramFromInsideTheLoop) {
   form_.MachineTimer();
   EXPECT_TRUE(platform_.EndRequested());
   EXPECT_EQ(platform_.presents, 1);
+}
+
+// With sound, every frame's sound goes to the audio output as soon as the frame has run,
+// before its frame end presents it; without sound nothing is pushed.
+TEST_F(Form1Test, WithSoundEachFramesSoundIsPushedAsTheFrameEnds) {
+  auto sounding = Machine::Create({.sound = true});
+  Form1 form(platform_, *sounding);
+  ASSERT_TRUE(form.StartCartridge(Cartridge("one.sms", 0x11)));
+  platform_.frameLimit = 3;
+  form.MachineTimer();
+  ASSERT_EQ(platform_.pushes.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(platform_.pushes[i].presentsBefore, i) << "frame " << i + 1;
+    // A frame's 71,364 cycles are 956.9 samples at 48 kHz.
+    EXPECT_NEAR(double(platform_.pushes[i].samples), 956.9, 1.0) << "frame " << i + 1;
+  }
+
+  WindowDouble silent;
+  Form1 quiet(silent, *machine_);
+  ASSERT_TRUE(quiet.StartCartridge(Cartridge("two.sms", 0x22)));
+  silent.frameLimit = 3;
+  quiet.MachineTimer();
+  EXPECT_EQ(silent.presents, 3);
+  EXPECT_TRUE(silent.pushes.empty());
 }
 
 }  // namespace

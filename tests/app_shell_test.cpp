@@ -1,12 +1,14 @@
 // Start-up: the palette file and its parsing, the generated sms.pal, the display header, and
 // the real program run headless from a folder of its own (palette missing, unreadable, a
-// cartridge run with its summary line and screenshot, bad arguments).
+// cartridge run with its summary line and screenshot, bad arguments, the sound in a WAV file).
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -86,6 +88,46 @@ class FolderPlatform : public Platform {
  private:
   std::string folder_;
 };
+
+// The window's start-up on a double that records the audio output it is asked to open.
+struct AudioOpened {
+  int opens = 0;
+  double pace = 0;
+};
+AudioOpened gAudioOpened;
+std::string gPlatformFolder;
+
+class AudioPlatform : public FolderPlatform {
+ public:
+  using FolderPlatform::FolderPlatform;
+  bool OpenAudio(double expectedPace) override {
+    ++gAudioOpened.opens;
+    gAudioOpened.pace = expectedPace;
+    return true;
+  }
+};
+
+std::unique_ptr<Platform> MakeAudioPlatform() {
+  return std::make_unique<AudioPlatform>(gPlatformFolder);
+}
+
+// No audio device is opened without --sound; with it, one, expecting the window's pace: a
+// frame's 956.9 samples every 19 ms.
+TEST(Window, OpensTheAudioOutputOnlyWithSound) {
+  TempFolder folder("sms-shell");
+  folder.Write("sms.pal", Counting(192));
+  gPlatformFolder = folder.path();
+  for (bool sound : {false, true}) {
+    gAudioOpened = {};
+    std::vector<std::string> args = {"smsemu"};
+    if (sound) args.push_back("--sound");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    EXPECT_EQ(Main(static_cast<int>(argv.size()), argv.data(), MakeAudioPlatform), 0);
+    EXPECT_EQ(gAudioOpened.opens, sound ? 1 : 0) << (sound ? "--sound" : "without --sound");
+  }
+  EXPECT_NEAR(gAudioOpened.pace, 48000.0 * 71364 / 3579545 / 0.019, 0.01);
+}
 
 TEST(LoadPalette, ReadsTheFileBesideTheProgram) {
   for (size_t size : {0u, 100u, 192u, 300u}) {
@@ -392,6 +434,77 @@ TEST_F(ProgramTest, SaveStateSplitsARunWithoutAChange) {
   Outcome other = Run("--headless --frames 5 --load-state at50.state " + busy);
   EXPECT_EQ(other.exitCode, 1);
   EXPECT_NE(other.err.find("it belongs to another cartridge"), std::string::npos) << other.err;
+}
+
+// --wav: the run's sound in emulated time, byte for byte the same on every run, and the
+// two halves of a run split by a save state add up to the whole. Sound changes nothing else:
+// the picture and the cycles are those of the run without it. A WAV file that cannot be
+// written ends the run with status 1 and says why.
+TEST_F(ProgramTest, WavHoldsTheRunsSound) {
+  const std::string demo = std::string(SMS_BINARY_DIR) + "/demo.sms";
+  if (!fs::exists(demo)) GTEST_SKIP() << "demo cartridge not built: " << demo;
+  CopyPalette();
+  const std::string run = "--headless --hold 40-42:z ";
+  Outcome a = Run(run + "--frames 100 --wav a.wav --screenshot a.png " + demo);
+  ASSERT_EQ(a.exitCode, 0) << a.err;
+  EXPECT_EQ(a.err, "");
+  Outcome b = Run(run + "--frames 100 --wav b.wav " + demo);
+  ASSERT_EQ(b.exitCode, 0) << b.err;
+  Outcome silent = Run(run + "--frames 100 --screenshot silent.png " + demo);
+  ASSERT_EQ(silent.exitCode, 0) << silent.err;
+
+  const std::string wav = Slurp(folder_.path() + "/a.wav");
+  EXPECT_TRUE(wav == Slurp(folder_.path() + "/b.wav")) << "two runs gave different sound";
+  ASSERT_GT(wav.size(), 44u);
+  auto u32 = [&wav](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(wav[at + i]);
+    return v;
+  };
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(u32(24), 48000u);
+  EXPECT_EQ(u32(40), wav.size() - 44);
+  // As many samples as the run's cycles last at 48 kHz of the console's clock.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(a.out, m, std::regex(R"(cycles=(\d+))")));
+  EXPECT_EQ((wav.size() - 44) / 2, std::stoull(m[1]) * 48000 / 3579545);
+  int loudest = 0;
+  for (size_t i = 44; i + 1 < wav.size(); i += 2) {
+    const auto sample =
+        static_cast<int16_t>(static_cast<uint8_t>(wav[i]) | static_cast<uint8_t>(wav[i + 1]) << 8);
+    loudest = std::max(loudest, std::abs(int(sample)));
+  }
+  EXPECT_GT(loudest, 1000) << "the demo's tune is not in the file";
+
+  EXPECT_EQ(a.out.substr(0, a.out.find(" seconds")),
+            silent.out.substr(0, silent.out.find(" seconds")));
+  int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+  EXPECT_TRUE(ReadPng(folder_.path() + "/a.png", w1, h1) ==
+              ReadPng(folder_.path() + "/silent.png", w2, h2))
+      << "the picture changed with sound on";
+
+  Outcome first = Run(run + "--frames 60 --save-state 60:at60.state --wav first.wav " + demo);
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  Outcome second = Run(run + "--frames 40 --load-state at60.state --wav second.wav " + demo);
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  const std::string halves = Slurp(folder_.path() + "/first.wav").substr(44) +
+                             Slurp(folder_.path() + "/second.wav").substr(44);
+  EXPECT_TRUE(halves == wav.substr(44)) << "the run split by a state sounds different";
+
+  struct Case {
+    const char* wavPath;
+    const char* errHas;
+  };
+  const Case cases[] = {
+      {"no-such-folder/x.wav", "smsemu: --wav: cannot create no-such-folder/x.wav: No such file"},
+      {"/dev/full", "smsemu: --wav: cannot write /dev/full: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = Run(run + "--frames 100 --wav " + c.wavPath + " " + demo);
+    EXPECT_EQ(o.exitCode, 1) << c.wavPath;
+    EXPECT_NE(o.err.find(c.errHas), std::string::npos) << c.wavPath << "\n" << o.err;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/sdl_audio.h"
+
 namespace sms {
 namespace {
 
@@ -69,6 +71,8 @@ class SdlPlatform final : public Platform {
   void ProcessMessages() override;
   uint32_t Milliseconds() override { return SDL_GetTicks(); }
   void Sleep(uint32_t ms) override { SDL_Delay(ms); }
+  bool OpenAudio(double expectedPace) override { return audio_.Open(expectedPace); }
+  void PushAudio(std::span<const int16_t> samples) override { audio_.Push(samples); }
   void Present(const uint32_t* pixels) override;
   void EnableMachineTimer() override;
   int RunEventLoop() override;
@@ -79,12 +83,14 @@ class SdlPlatform final : public Platform {
 
  private:
   void Dispatch(const SDL_Event& event);
+  void CloseAudio();
   void Redraw();
   void OpenGamepad(int deviceIndex);
   void CloseGamepad(SDL_JoystickID id);
   void ReportGamepads(size_t from, bool always);
 
   bool sdlStarted_ = false;
+  SdlAudio audio_;  // opened only for --sound
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -102,8 +108,33 @@ SdlPlatform::~SdlPlatform() {
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
+  CloseAudio();
   // SDL_Quit rather than closing the subsystems alone: it also lets go of the D-Bus connection.
   if (sdlStarted_) SDL_Quit();
+}
+
+// The audio is closed (after its fade-out) before SDL goes. SMSEMU_AUDIO_STATS=1 prints how
+// the live queue fared (its depth after each push while playing, and the underruns).
+void SdlPlatform::CloseAudio() {
+  if (audio_.IsOpen() && SDL_getenv("SMSEMU_AUDIO_STATS")) {
+    const AudioQueueStats stats = audio_.Stats();
+    uint64_t all = 0, within = 0;
+    for (size_t ms = 0; ms < stats.depthMs.size(); ++ms) {
+      all += stats.depthMs[ms];
+      if (ms >= AudioQueue::kLowMs && ms < AudioQueue::kHighMs) within += stats.depthMs[ms];
+    }
+    const double msPerSample = 1000.0 / 48000;
+    std::fprintf(stderr,
+                 "smsemu: audio: frames %llu, depth after a push %.1f / %.0f / %.1f ms (min / "
+                 "median / max), %.1f %% of them within %d-%d ms, underruns %llu, refused "
+                 "samples %llu\n",
+                 static_cast<unsigned long long>(stats.pushes), stats.minDepth * msPerSample,
+                 stats.MedianDepthMs(), stats.maxDepth * msPerSample,
+                 all ? 100.0 * within / all : 0.0, AudioQueue::kLowMs, AudioQueue::kHighMs,
+                 static_cast<unsigned long long>(stats.underruns),
+                 static_cast<unsigned long long>(stats.overflowSamples));
+  }
+  audio_.Close();
 }
 
 bool SdlPlatform::ShowWindow() {
@@ -186,7 +217,11 @@ void SdlPlatform::MessageBox(const std::string& text, const std::optional<std::s
                              bool errorIcon) {
   const char* caption = title ? title->c_str() : kApplicationTitle;
   const Uint32 flags = errorIcon ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-  if (SDL_ShowSimpleMessageBox(flags, caption, text.c_str(), window_) == 0) return;
+  // The game stands still while the box is open: so does its sound, without a click.
+  audio_.SetSilent(true);
+  const int shown = SDL_ShowSimpleMessageBox(flags, caption, text.c_str(), window_);
+  audio_.SetSilent(false);
+  if (shown == 0) return;
   // No display to show it on (the palette check runs before any window): say it on stderr.
   if (title) {
     std::fprintf(stderr, "message: %s: %s\n", title->c_str(), text.c_str());
@@ -368,6 +403,9 @@ int SdlPlatform::RunEventLoop() {
       if (handlers_) handlers_->MachineTimer();
     }
   }
+  // The program ends: the sound fades out now, not after it has run dry while the window
+  // and the rest are taken down.
+  audio_.SetSilent(true);
   return 0;
 }
 

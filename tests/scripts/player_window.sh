@@ -118,8 +118,9 @@ picture_at() { # x y x2 y2 colour
     { [ "$3" = "$6" ] || is_pixel $(($3 + 1)) "$4" "$black"; }
 }
 
-# 0. --play, pixel-exact: the demo's still bars at scale 3 against the headless picture.
-"$smsemu" --headless --frames 60 --screenshot "$work/demo_ref.png" "$demo" >/dev/null ||
+# 0. --play, pixel-exact: the demo's still bars at scale 3 against the headless picture
+#    of the same profile (--play brings --hardware).
+"$smsemu" --headless --hardware --frames 60 --screenshot "$work/demo_ref.png" "$demo" >/dev/null ||
   fail "headless reference run of the demo failed"
 convert "$work/demo_ref.png" -sample 300% "$work/demo_ref3.png"
 # --play picks the largest scale that fits the 800 x 600 screen: 3.
