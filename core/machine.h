@@ -80,10 +80,13 @@ class Machine : private SoundPortSink {
   void ResetVdp() { vdp_.ResetVdp(); }
   virtual void ResetCpu() = 0;
   // What a drop does: insert, then reset the VDP and the CPU. The loop's counters carry on.
+  // With sound, the generator falls silent too: a new game does not inherit the notes of the
+  // one before.
   void Start(const std::vector<uint8_t>& file) {
     InsertCartridge(file);
     ResetVdp();
     ResetCpu();
+    if (sound_) sound_->Reset();
   }
 
   // Runs the console up to the end of its next frame (the close of line 312) and returns.
