@@ -12,7 +12,7 @@ ROM        ?=
 # Debian packages the build, the tests and the tools need.
 PACKAGES := cmake make g++ clang clang-format libclang-rt-14-dev pkg-config libsdl2-dev libgtest-dev \
             libgmock-dev libbenchmark-dev libpng-dev pasmo xvfb xauth xdotool x11-utils \
-            imagemagick valgrind
+            imagemagick valgrind libx11-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -33,7 +33,11 @@ void CatchStopSignals() {
 // Start-up and the window's run: everything happens in the window's handlers from here on.
 int RunWindow(Platform& platform, const CommandLine& options) {
   PaletteTable palette{};
-  if (!LoadPalette(platform, palette)) return 1;
+  try {
+    if (!LoadPalette(platform, palette)) return 1;
+  } catch (const ProgramEnd&) {
+    return 1;  // asked to end while the palette's box was open: the start failed all the same
+  }
 
   auto machine = Machine::Create();
   PlatformHost host(platform);
@@ -48,14 +52,20 @@ int RunWindow(Platform& platform, const CommandLine& options) {
   platform.SetHandlers(&form);
   if (!platform.ShowWindow()) return 1;
 
-  if (options.romPath && !form.StartCartridge(*options.romPath)) {
-    // A refused file has had its box already; only a missing one needs its reason here. The
-    // window then waits for a drop, as after a failed drop.
-    const bool missing = platform.ReadFilePrefix(*options.romPath, 0).missing;
-    std::cerr << "smsemu: cannot start the cartridge '" << *options.romPath << "'"
-              << (missing ? ": no such file" : "") << '\n';
+  try {
+    if (options.romPath && !form.StartCartridge(*options.romPath)) {
+      // A refused file has had its box already; only a missing one needs its reason here. The
+      // window then waits for a drop, as after a failed drop.
+      const bool missing = platform.ReadFilePrefix(*options.romPath, 0).missing;
+      std::cerr << "smsemu: cannot start the cartridge '" << *options.romPath << "'"
+                << (missing ? ": no such file" : "") << '\n';
+    }
+    return platform.RunEventLoop();
+  } catch (const ProgramEnd&) {
+    // The window was closed (or a stop signal came) while a box was open, maybe deep inside
+    // a frame: the run has unwound to here, and the program ends as after any close.
+    return 0;
   }
-  return platform.RunEventLoop();
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The desktop platform on SDL2: one window captioned "Sega Master System Emulator" with a
 // 256 x 192 client area shown 1:1, not resizable; keyboard, file drops and the close box reach
-// the window's handlers; message boxes are SDL's modal boxes.
+// the window's handlers; message boxes are windows of the program's own
+// (platform/sdl/sdl_message_box.h).
 //
-// Events reach the handlers only inside ProcessMessages (the run loop's frame end) and
-// RunEventLoop (the idle window, which also delivers the Machine timer's 30 ms ticks). Keys
+// Events reach the handlers only inside ProcessMessages (the run loop's frame end),
+// RunEventLoop (the idle window, which also delivers the Machine timer's 30 ms ticks) and
+// MessageBox, while the box is open; a close there throws ProgramEnd out of MessageBox. Keys
 // arrive as the desktop's virtual-key codes (VirtualKeyFromSdl); the files of one drop arrive
 // as one OLEDragDrop.
 //
