@@ -46,6 +46,17 @@ bool SaveStateFile(Platform& platform, const Machine& machine, const std::string
   return false;
 }
 
+// One frame; false when a stop request ended it from inside (a message box throws then): a
+// frame whose reports cost no cycles might never reach its end.
+bool RunFrameUnlessStopped(Machine& machine, FrameInfo& frame) {
+  try {
+    frame = machine.RunFrame();
+    return true;
+  } catch (const ProgramEnd&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 std::vector<KeyEvent> KeyEventsAt(const std::vector<KeyHold>& holds, uint64_t frameEnd) {
@@ -97,7 +108,8 @@ int RunHeadless(Platform& platform, const CommandLine& options,
     ApplyKeys(*machine, KeyEventsAt(options.holds, machine->Frames()));
     while (!options.frames || frames < *options.frames) {
       if (stop && *stop) break;
-      const FrameInfo frame = machine->RunFrame();
+      FrameInfo frame;
+      if (!RunFrameUnlessStopped(*machine, frame)) break;
       ++frames;
       // The frame end: input first, then the picture is "presented" and the states taken.
       ApplyKeys(*machine, KeyEventsAt(options.holds, frame.number));
@@ -109,6 +121,7 @@ int RunHeadless(Platform& platform, const CommandLine& options,
     }
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  platform.FlushMessages();
 
   const double seconds = elapsed.count();
   std::printf("frames=%llu cycles=%llu seconds=%.3f fps=%.1f\n",

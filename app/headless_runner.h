@@ -9,7 +9,7 @@
 // frames of this run.
 //
 // Usage:
-//   HeadlessPlatform platform;
+//   HeadlessPlatform platform(&std::cerr, &stopFlag);
 //   int exitCode = RunHeadless(platform, options, &stopFlag);
 #pragma once
 
@@ -48,7 +48,8 @@ struct KeyEvent {
 std::vector<KeyEvent> KeyEventsAt(const std::vector<KeyHold>& holds, uint64_t frameEnd);
 
 // Runs the console as `options` asks. Message boxes go to platform.MessageBox; the run stops
-// early once *stop is non-zero (checked between frames). Returns the exit code.
+// early once *stop is non-zero (checked between frames, and inside a frame by a platform
+// whose MessageBox throws ProgramEnd once it is set). Returns the exit code.
 int RunHeadless(Platform& platform, const CommandLine& options,
                 const volatile std::sig_atomic_t* stop);
 

@@ -115,8 +115,12 @@ int Main(int argc, char** argv, PlatformFactory makeWindowPlatform) {
 
   if (options.headless) {
     CatchStopSignals();
-    HeadlessPlatform platform;
-    return RunHeadless(platform, options, &gStopRequest);
+    HeadlessPlatform platform(&std::cerr, &gStopRequest);
+    try {
+      return RunHeadless(platform, options, &gStopRequest);
+    } catch (const ProgramEnd&) {
+      return 1;  // the runner catches it around its frames; elsewhere it ends a failed start
+    }
   }
   if (!makeWindowPlatform) {
     std::cerr << "smsemu: this build has no window; run with --headless\n";

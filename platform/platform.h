@@ -84,6 +84,9 @@ class Platform {
   // (or a stop signal) ends the program, the call throws ProgramEnd instead of returning.
   virtual void MessageBox(const std::string& text, const std::optional<std::string>& title,
                           bool errorIcon) = 0;
+  // Writes out whatever the message boxes still hold back (a count of folded repeats). Called
+  // once a run is over.
+  virtual void FlushMessages() {}
   virtual void Beep() {}
 
   // True when keyboard, mouse-button input or a close request waits.

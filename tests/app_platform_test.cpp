@@ -1,5 +1,6 @@
-// The file services both platforms share, the headless platform's message line, and the
-// headless runner's scripted key holds at the right frame ends and its stop request.
+// The file services both platforms share, the headless platform's message lines with their
+// folded repeats, and the headless runner's scripted key holds at the right frame ends and its
+// stop request.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +109,71 @@ TEST(HeadlessPlatform, MessageIsOneLineOnTheStream) {
     platform.MessageBox("Master System Color Palette File 'sms.pal' not found!", c.title, true);
     EXPECT_EQ(out.str(), c.line);
   }
+}
+
+// Repeats of one line are folded after the third copy; the count comes when another line does
+// or when the messages are flushed at the end of a run.
+TEST(HeadlessPlatform, RepeatsAreFoldedWithAnExactCount) {
+  struct Case {
+    std::vector<std::string> texts;  // "-" stands for a flush
+    std::string out;
+  };
+  const std::string a = "message: Unknown opcode 0xED 119\n";
+  const std::string b = "message: Unknown ID instruction 118 at 3\n";
+  const Case cases[] = {
+      {{"A", "A", "A", "-"}, a + a + a},
+      {{"A", "A", "A", "A", "-"}, a + a + a + "message: last message repeated 1 more time\n"},
+      {{"A", "A", "A", "A", "A", "A", "A", "B", "A", "-"},
+       a + a + a + "message: last message repeated 4 more times\n" + b + a},
+      // A flush ends a series: the same line afterwards starts a new one.
+      {{"A", "A", "A", "A", "A", "-", "A", "A", "A", "A", "-"},
+       a + a + a + "message: last message repeated 2 more times\n" + a + a + a +
+           "message: last message repeated 1 more time\n"},
+      {{"A", "B", "A", "B", "-"}, a + b + a + b},
+      {{"-"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    HeadlessPlatform platform(&out);
+    for (const std::string& text : c.texts) {
+      if (text == "-") {
+        platform.FlushMessages();
+      } else {
+        platform.MessageBox(
+            text == "A" ? "Unknown opcode 0xED 119" : "Unknown ID instruction 118 at 3",
+            std::nullopt, false);
+      }
+    }
+    EXPECT_EQ(out.str(), c.out) << testing::PrintToString(c.texts);
+  }
+  // A series still open when the platform goes counts too.
+  std::ostringstream out;
+  {
+    HeadlessPlatform platform(&out);
+    for (int i = 0; i < 100000; ++i) platform.MessageBox("1", std::nullopt, false);
+  }
+  EXPECT_EQ(out.str(),
+            "message: 1\nmessage: 1\nmessage: 1\n"
+            "message: last message repeated 99997 more times\n");
+}
+
+// A frame that still reports long after a stop request is cut inside: the box throws.
+TEST(HeadlessPlatform, ReportsLongAfterAStopRequestThrow) {
+  std::ostringstream out;
+  volatile std::sig_atomic_t stop = 0;
+  HeadlessPlatform platform(&out, &stop);
+  for (int i = 0; i < 200000; ++i) platform.MessageBox("before", std::nullopt, false);
+  stop = 1;
+  for (uint64_t i = 0; i < HeadlessPlatform::kReportsAfterStop; ++i) {
+    platform.MessageBox("after", std::nullopt, false);
+  }
+  EXPECT_THROW(platform.MessageBox("after", std::nullopt, false), ProgramEnd);
+  platform.FlushMessages();
+  EXPECT_EQ(out.str(),
+            "message: before\nmessage: before\nmessage: before\n"
+            "message: last message repeated 199997 more times\n"
+            "message: after\nmessage: after\nmessage: after\n"
+            "message: last message repeated 99997 more times\n");
 }
 
 TEST(FileServices, WriteReplacesOrdinaryFilesWholeAndRefusesEverythingElse) {
