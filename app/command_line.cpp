@@ -67,8 +67,8 @@ options:
   --                     end of options: what follows is the ROM path
 
 exit status: 0 after a normal end, 1 when start-up fails (no palette, no window, a cartridge
-or a state a headless run cannot load) or an output cannot be written (a screenshot, a save
-state), 2 for bad arguments.
+or a state a headless run cannot load) or an output cannot be written (the summary line, a
+screenshot, a save state), 2 for bad arguments.
 )";
 }
 

@@ -4,6 +4,10 @@
 // states after the frames that ask for one, and at the end prints one summary line,
 // "frames=N cycles=C seconds=S fps=F", and writes the screenshot.
 //
+// Output files are checked before the first frame and written whole (app/output_file.h); a
+// path that cannot take its file, a failed write, and a summary that standard output did not
+// take all end the run with exit status 1 and a line on standard error saying why.
+//
 // Frames are the machine's own: a run that starts from a loaded state goes on counting from
 // the state's frame, and --hold and --save-state name those numbers; --frames counts the
 // frames of this run.

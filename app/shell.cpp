@@ -109,8 +109,10 @@ int Main(int argc, char** argv, PlatformFactory makeWindowPlatform) {
   }
   const CommandLine& options = parsed.options;
   if (options.help) {
-    std::cout << Usage();
-    return 0;
+    std::cout << Usage() << std::flush;
+    if (std::cout) return 0;
+    std::cerr << "smsemu: cannot write the usage text to standard output\n";
+    return 1;
   }
 
   if (options.headless) {

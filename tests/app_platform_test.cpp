@@ -1,6 +1,6 @@
-// The file services both platforms share, the headless platform's message lines with their
-// folded repeats, and the headless runner's scripted key holds at the right frame ends and its
-// stop request.
+// The file services both platforms share, the check of a run's output paths, the headless
+// platform's message lines with their folded repeats, and the headless runner's scripted key
+// holds at the right frame ends and its stop request.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "app/headless_runner.h"
+#include "app/output_file.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/app_temp_folder.h"
 
@@ -174,6 +175,46 @@ TEST(HeadlessPlatform, ReportsLongAfterAStopRequestThrow) {
             "message: last message repeated 199997 more times\n"
             "message: after\nmessage: after\nmessage: after\n"
             "message: last message repeated 99997 more times\n");
+}
+
+TEST(OutputFiles, PathsThatCannotTakeAnOutputAreRefusedBeforeTheRun) {
+  TempFolder folder("sms-platform");
+  const std::string cartridge = PatternFile(folder, "game.sms", 100);
+  const std::string state = PatternFile(folder, "start.state", 100);
+  const std::string old = PatternFile(folder, "old.png", 10);
+  fs::create_directory(folder.Path("a folder"));
+  ASSERT_EQ(mkfifo(folder.Path("fifo").c_str(), 0600), 0);
+  fs::create_symlink(cartridge, folder.Path("link.png"));
+  fs::create_hard_link(state, folder.Path("hard.png"));
+  fs::create_symlink(folder.Path("nowhere"), folder.Path("dangling.png"));
+  struct Case {
+    std::string path;
+    const char* refusal;  // part of the reason, or nullptr when the path may take the output
+  };
+  const Case cases[] = {
+      {folder.Path("new.png"), nullptr},
+      {old, nullptr},
+      {folder.Path("dangling.png"),
+       nullptr},  // the link is replaced, nothing is written through it
+      {folder.Path("no folder/new.png"), "there is no folder"},
+      {folder.Path("a folder"), "it is a folder, not a file"},
+      // Opening a FIFO without a reader for writing waits for one for ever.
+      {folder.Path("fifo"), "it is not an ordinary file"},
+      {"/dev/full", "it is not an ordinary file"},
+      {cartridge, "which this run reads"},
+      {folder.path() + "/./game.sms", "which this run reads"},
+      {folder.Path("link.png"), "which this run reads"},
+      {folder.Path("hard.png"), "which this run reads"},
+      {"", "no file name"},
+  };
+  for (const Case& c : cases) {
+    const std::string why = OutputRefusal(c.path, {cartridge, state});
+    if (c.refusal) {
+      EXPECT_NE(why.find(c.refusal), std::string::npos) << c.path << ": " << why;
+    } else {
+      EXPECT_EQ(why, "") << c.path;
+    }
+  }
 }
 
 TEST(FileServices, WriteReplacesOrdinaryFilesWholeAndRefusesEverythingElse) {
