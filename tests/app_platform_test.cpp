@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -158,23 +159,30 @@ TEST(HeadlessPlatform, RepeatsAreFoldedWithAnExactCount) {
             "message: last message repeated 99997 more times\n");
 }
 
-// A frame that still reports long after a stop request is cut inside: the box throws.
+// A frame that still reports a while after a stop request is cut inside: the box throws.
 TEST(HeadlessPlatform, ReportsLongAfterAStopRequestThrow) {
   std::ostringstream out;
   volatile std::sig_atomic_t stop = 0;
   HeadlessPlatform platform(&out, &stop);
   for (int i = 0; i < 200000; ++i) platform.MessageBox("before", std::nullopt, false);
   stop = 1;
-  for (uint64_t i = 0; i < HeadlessPlatform::kReportsAfterStop; ++i) {
-    platform.MessageBox("after", std::nullopt, false);
+  const auto stopped = std::chrono::steady_clock::now();
+  uint64_t after = 0;
+  try {
+    for (;;) {
+      platform.MessageBox("after", std::nullopt, false);
+      ++after;
+    }
+  } catch (const ProgramEnd&) {
   }
-  EXPECT_THROW(platform.MessageBox("after", std::nullopt, false), ProgramEnd);
+  EXPECT_GE(std::chrono::steady_clock::now() - stopped, HeadlessPlatform::kGraceAfterStop);
   platform.FlushMessages();
   EXPECT_EQ(out.str(),
             "message: before\nmessage: before\nmessage: before\n"
             "message: last message repeated 199997 more times\n"
             "message: after\nmessage: after\nmessage: after\n"
-            "message: last message repeated 99997 more times\n");
+            "message: last message repeated " +
+                std::to_string(after - 3) + " more times\n");
 }
 
 TEST(OutputFiles, PathsThatCannotTakeAnOutputAreRefusedBeforeTheRun) {

@@ -420,24 +420,27 @@ std::string Folded(long long more) {
          " more times\n";
 }
 
-// A loop of one reported instruction and a jump back, 12 cycles a round: a frame of 71,364
-// cycles reports 5947 times, and the count of a run is its cycles / 12, wherever it ends.
+// A loop of one reported instruction and exactly one scanline's cycles, 228: a frame reports
+// 313 times, and the count of a run is its cycles / 228, wherever it ends.
 TEST_F(ProgramTest, RepeatedReportsAreFoldedWithTheirExactCount) {
   CopyPalette();
-  folder_.Write("loop.sms", {0xED, 0x77,    // reported
-                             0x18, 0xFC});  // jr back to it
-  Outcome three = Run("--headless --frames 3 loop.sms");
+  folder_.Write("line.sms", {0xED, 0x77,                                      // reported
+                             0x06, 0x0E,                                      // ld b,14: 7
+                             0x10, 0xFE,                                      // djnz $: 13 x 13 + 8
+                             0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // 8 x nop: 32
+                             0x18, 0xF0});                                    // jr back: 12
+  Outcome three = Run("--headless --frames 3 line.sms");
   ASSERT_EQ(three.exitCode, 0) << three.err;
   EXPECT_EQ(Cycles(three.out), 3 * 71364);
-  EXPECT_EQ(three.err, Folded(3 * 5947 - 3));
+  EXPECT_EQ(three.err, Folded(3 * 313 - 3));
 
-  // Ended by a signal between two frames, in the middle of the series.
-  Outcome stopped = Run("--headless loop.sms", "TERM", 0.5);
+  // Ended by a signal in the middle of the series.
+  Outcome stopped = Run("--headless line.sms", "TERM", 0.5);
   ASSERT_EQ(stopped.exitCode, 0) << stopped.err;
   const long long cycles = Cycles(stopped.out);
   ASSERT_GT(cycles, 3 * 71364) << stopped.out;
-  EXPECT_EQ(cycles % 12, 0);
-  EXPECT_EQ(stopped.err, Folded(cycles / 12 - 3));
+  EXPECT_EQ(cycles % 228, 0);
+  EXPECT_EQ(stopped.err, Folded(cycles / 228 - 3));
 }
 
 // 24,574 reported instructions that cost no cycles, then a jump back: a frame reports about 175

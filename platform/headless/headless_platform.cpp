@@ -4,7 +4,11 @@ namespace sms {
 
 void HeadlessPlatform::MessageBox(const std::string& text, const std::optional<std::string>& title,
                                   bool /*errorIcon*/) {
-  if (stop_ && *stop_ && ++sinceStop_ > kReportsAfterStop) throw ProgramEnd{};
+  if (stop_ && *stop_) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!stopSeen_) stopSeen_ = now;
+    if (now - *stopSeen_ > kGraceAfterStop) throw ProgramEnd{};
+  }
   if (!messages_) return;
   std::string line = "message: ";
   if (title) line += *title + ": ";

@@ -11,15 +11,17 @@
 //
 // With a stop flag (set by the SIGINT/SIGTERM handler), the runner stops at the next frame end.
 // A cartridge whose reports cost no cycles may keep that end out of reach (a frame of a
-// hundred million reports), so once the flag is set the platform lets kReportsAfterStop more
-// messages through (a frame that ends soon ends normally, its figures whole) and then throws
-// ProgramEnd out of MessageBox, which cuts the frame where it stands.
+// hundred million reports), so once the flag is set the platform lets messages through for
+// kGraceAfterStop more (a frame that ends soon ends normally, its figures whole) and then
+// throws ProgramEnd out of MessageBox, which cuts the frame where it stands. The clock is only
+// read once the flag is set.
 //
 //   HeadlessPlatform platform;              // lines on std::cerr
 //   platform.MessageBox("text", std::nullopt, false);   // "message: text"
 //   platform.FlushMessages();               // the count of the last series, if one is folded
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <iostream>
@@ -33,7 +35,7 @@ namespace sms {
 class HeadlessPlatform final : public Platform {
  public:
   static constexpr uint64_t kShownRepeats = 3;
-  static constexpr uint64_t kReportsAfterStop = 100000;
+  static constexpr std::chrono::milliseconds kGraceAfterStop{100};
 
   explicit HeadlessPlatform(std::ostream* messages = &std::cerr,
                             const volatile std::sig_atomic_t* stop = nullptr)
@@ -51,7 +53,7 @@ class HeadlessPlatform final : public Platform {
   const volatile std::sig_atomic_t* stop_;
   std::string lastLine_;
   uint64_t copies_ = 0;  // of lastLine_ in a row, written or not
-  uint64_t sinceStop_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> stopSeen_;
 };
 
 }  // namespace sms
