@@ -75,13 +75,16 @@ running() { # the program has not ended (a zombie has)
 }
 
 # Finds the visible windows captioned like the program's: the 256 x 192 one is the main window
-# (main), another is a box (box, empty when none is open).
+# (main), another is a box (box, empty when none is open). The window tree rather than xdotool's
+# search: that misses windows whose name is set only in UTF-8, as a box of SDL's was.
 find_windows() {
   main="" box=""
-  local id geometry
-  for id in $(xdotool search --onlyvisible --name '^Sega Master System Emulator$' 2>/dev/null); do
-    geometry=$(xwininfo -id "$id" 2>/dev/null | sed -n 's/^ *-geometry *\([0-9x]*\).*/\1/p')
-    if [ "$geometry" = 256x192 ]; then main=$id; else box=$id; fi
+  local id info
+  for id in $(xwininfo -root -tree 2>/dev/null |
+    sed -n 's/^ *\(0x[0-9a-f]*\) "Sega Master System Emulator":.*/\1/p'); do
+    info=$(xwininfo -id "$id" 2>/dev/null)
+    echo "$info" | grep -q 'Map State: IsViewable' || continue
+    if echo "$info" | grep -q -- '-geometry 256x192'; then main=$id; else box=$id; fi
   done
 }
 
@@ -130,20 +133,8 @@ ends() {
 
 pixel() { import -window "$main" -crop "1x1+$1+$2" -format '%[pixel:p{0,0}]' info:; }
 
-# One box per report: dismissing a box brings the next one, in a window of its own.
-start "$work/endless.sms"
-first=$box
-xdotool windowfocus --sync "$first" 2>/dev/null
-xdotool key Return
-for _ in $(seq 1 50); do
-  find_windows
-  [ -n "$box" ] && [ "$box" != "$first" ] && break
-  sleep 0.1
-done
-[ -n "$box" ] && [ "$box" != "$first" ] || fail "no new box after the first was dismissed"
-running || fail "the program ended when a box was dismissed"
-
 # The close button of the main window, while a box is open.
+start "$work/endless.sms"
 "$close_helper" "$main" || fail "cannot send the close message"
 ends "close button" 0
 
@@ -157,6 +148,21 @@ done
 start "$work/endless.sms"
 kill -KILL "$pid"
 ends "SIGKILL" 137
+
+# One box per report: dismissing a box brings the next one, in a window of its own.
+start "$work/endless.sms"
+first=$box
+xdotool windowfocus --sync "$first" 2>/dev/null
+xdotool key Return
+for _ in $(seq 1 50); do
+  find_windows
+  [ -n "$box" ] && [ "$box" != "$first" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] && [ "$box" != "$first" ] || fail "no new box after the first was dismissed"
+running || fail "the program ended when a box was dismissed"
+kill -TERM "$pid"
+ends "SIGTERM after a dismissed box" 0
 
 # A key that arrives while the box is open reaches the joypad at once. The box is dismissed
 # with a click on OK while Up is still held: moving the focus would let the key go.
