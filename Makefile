@@ -17,7 +17,7 @@ LIBRETRO_DIR ?= $(HOME)/.config/retroarch/cores
 # Debian packages the build, the tests and the tools need.
 PACKAGES := cmake make g++ clang clang-format libclang-rt-14-dev pkg-config libsdl2-dev libgtest-dev \
             libgmock-dev libbenchmark-dev libpng-dev libzip-dev pasmo xvfb xauth xdotool x11-utils \
-            imagemagick valgrind evilwm retroarch retroarch-dev
+            imagemagick valgrind evilwm retroarch retroarch-dev libx11-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -1,13 +1,16 @@
 #include "app/headless_runner.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <optional>
 
 #include "app/cartridge.h"
 #include "app/command_line.h"
 #include "app/form1.h"
+#include "app/output_file.h"
 #include "app/platform_host.h"
 #include "app/player.h"
 #include "app/screenshot.h"
@@ -47,10 +50,40 @@ bool LoadStateFile(Platform& platform, Machine& machine, const std::string& path
 }
 
 bool SaveStateFile(Platform& platform, const Machine& machine, const std::string& path) {
-  const std::string error = platform.WriteFile(path, machine.SaveState());
-  if (error.empty()) return true;
-  std::cerr << "smsemu: cannot write the state '" << path << "': " << error << '\n';
-  return false;
+  return WriteOutput(platform, "state", path, machine.SaveState());
+}
+
+// One frame; false when a stop request ended it from inside (a message box throws then): a
+// frame whose reports cost no cycles might never reach its end.
+bool RunFrameUnlessStopped(Machine& machine, FrameInfo& frame) {
+  try {
+    frame = machine.RunFrame();
+    return true;
+  } catch (const ProgramEnd&) {
+    return false;
+  }
+}
+
+struct Output {
+  const char* what;
+  std::string path;
+};
+
+// Every file the run will write, for the check before its first frame.
+std::vector<Output> OutputsOf(const CommandLine& options) {
+  std::vector<Output> outputs;
+  if (!options.screenshot.empty()) outputs.push_back({"screenshot", options.screenshot});
+  for (const StateSave& save : options.saveStates) outputs.push_back({"state", save.path});
+  if (!options.wav.empty()) outputs.push_back({"WAV file", options.wav});
+  return outputs;
+}
+
+// The files the run reads, which no output may replace.
+std::vector<std::string> InputsOf(const CommandLine& options) {
+  std::vector<std::string> inputs;
+  if (options.romPath) inputs.push_back(*options.romPath);
+  if (options.loadState) inputs.push_back(*options.loadState);
+  return inputs;
 }
 
 // Says why the WAV file could not be written; returns the exit code for it.
@@ -109,6 +142,13 @@ int RunHeadless(Platform& platform, const CommandLine& options,
     started = true;
   }
   if (options.loadState && !LoadStateFile(platform, *machine, *options.loadState)) return 1;
+  for (const Output& output : OutputsOf(options)) {
+    if (std::string why = OutputRefusal(output.path, InputsOf(options)); !why.empty()) {
+      std::cerr << "smsemu: cannot write the " << output.what << " '" << output.path << "': " << why
+                << '\n';
+      return 1;
+    }
+  }
   // The sound of every frame this run runs, in emulated time. Created before the first frame:
   // a run whose sound cannot be kept ends before it starts.
   const bool wantWav = !options.wav.empty();
@@ -125,7 +165,8 @@ int RunHeadless(Platform& platform, const CommandLine& options,
     ApplyKeys(*machine, KeyEventsAt(options.holds, machine->Frames()));
     while (!options.frames || frames < *options.frames) {
       if (stop && *stop) break;
-      const FrameInfo frame = machine->RunFrame();
+      FrameInfo frame;
+      if (!RunFrameUnlessStopped(*machine, frame)) break;
       ++frames;
       // The sound is what the run is for: once it cannot be written the run ends.
       if (wantWav && !wav.Append(machine->FrameSound())) {
@@ -148,23 +189,32 @@ int RunHeadless(Platform& platform, const CommandLine& options,
   if (player) player->Close();
   if (wantWav && wavWritten) wavWritten = wav.Close();
   if (!wavWritten) exitCode = WavFailed(wav);
+  platform.FlushMessages();
 
   const double seconds = elapsed.count();
-  std::printf("frames=%llu cycles=%llu seconds=%.3f fps=%.1f\n",
-              static_cast<unsigned long long>(frames),
-              static_cast<unsigned long long>(machine->TotalCycles() - startCycles), seconds,
-              seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
-  std::fflush(stdout);
+  const int printed = std::printf(
+      "frames=%llu cycles=%llu seconds=%.3f fps=%.1f\n", static_cast<unsigned long long>(frames),
+      static_cast<unsigned long long>(machine->TotalCycles() - startCycles), seconds,
+      seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
+  // Standard output may be a full disk or a closed pipe: a summary nobody got is no success.
+  if (printed < 0 || std::fflush(stdout) != 0) {
+    std::cerr << "smsemu: cannot write the summary to standard output: " << std::strerror(errno)
+              << '\n';
+    exitCode = 1;
+  }
 
   if (!options.screenshot.empty()) {
     // The picture of the last frame run; black when none was.
     const std::vector<uint32_t> black(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
     const uint32_t* pixels = frames > 0 ? machine->FrameBuffer() : black.data();
     std::string error;
-    if (!WritePng(options.screenshot, pixels, kScreenWidth, kScreenHeight, error)) {
+    const std::vector<uint8_t> png = EncodePng(pixels, kScreenWidth, kScreenHeight, error);
+    if (png.empty()) {
       std::cerr << "smsemu: cannot write the screenshot '" << options.screenshot << "': " << error
                 << '\n';
-      return 1;
+      exitCode = 1;
+    } else if (!WriteOutput(platform, "screenshot", options.screenshot, png)) {
+      exitCode = 1;
     }
   }
   return exitCode;

@@ -6,12 +6,16 @@
 // sound is appended to a WAV file as the frame ends: emulated time, not the host's, so the
 // same run gives the same bytes.
 //
+// Output files are checked before the first frame and written whole (app/output_file.h); a
+// path that cannot take its file, a failed write, and a summary that standard output did not
+// take all end the run with exit status 1 and a line on standard error saying why.
+//
 // Frames are the machine's own: a run that starts from a loaded state goes on counting from
 // the state's frame, and --hold and --save-state name those numbers; --frames counts the
 // frames of this run.
 //
 // Usage:
-//   HeadlessPlatform platform;
+//   HeadlessPlatform platform(&std::cerr, &stopFlag);
 //   int exitCode = RunHeadless(platform, options, &stopFlag);
 #pragma once
 
@@ -50,7 +54,8 @@ struct KeyEvent {
 std::vector<KeyEvent> KeyEventsAt(const std::vector<KeyHold>& holds, uint64_t frameEnd);
 
 // Runs the console as `options` asks. Message boxes go to platform.MessageBox; the run stops
-// early once *stop is non-zero (checked between frames). Returns the exit code.
+// early once *stop is non-zero (checked between frames, and inside a frame by a platform
+// whose MessageBox throws ProgramEnd once it is set). Returns the exit code.
 int RunHeadless(Platform& platform, const CommandLine& options,
                 const volatile std::sig_atomic_t* stop);
 

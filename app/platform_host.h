@@ -2,7 +2,8 @@
 // default title, a breakpoint shows the scanline it was reached on and then beeps (the
 // console's debug trap). Once the program has been asked to end, nothing more is shown: a
 // program sitting on an unknown opcode or a breakpoint must not keep opening boxes until the
-// loop notices.
+// loop notices. A close that comes while a box is open throws ProgramEnd out of the box, and
+// so out of the CPU's report, up to the window's outermost loop.
 //
 //   PlatformHost host(platform);
 //   machine->SetHost(&host);

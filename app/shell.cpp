@@ -37,7 +37,11 @@ void CatchStopSignals() {
 // Start-up and the window's run: everything happens in the window's handlers from here on.
 int RunWindow(Platform& platform, const CommandLine& options) {
   PaletteTable palette{};
-  if (!LoadPalette(platform, palette)) return 1;
+  try {
+    if (!LoadPalette(platform, palette)) return 1;
+  } catch (const ProgramEnd&) {
+    return 1;  // asked to end while the palette's box was open: the start failed all the same
+  }
 
   MachineConfig config;
   config.hardware = options.hardware;
@@ -75,16 +79,27 @@ int RunWindow(Platform& platform, const CommandLine& options) {
   // Without a device the platform has said so; the sound is then made and dropped.
   if (config.sound) platform.OpenAudio(kWindowSoundPace);
 
-  if (options.romPath && !form.StartCartridge(*options.romPath)) {
-    // A refused file has had its box already; only a missing one needs its reason here. The
-    // window then waits for a drop, as after a failed drop.
-    const bool missing = platform.ReadFilePrefix(*options.romPath, 0).missing;
-    std::cerr << "smsemu: cannot start the cartridge '" << *options.romPath << "'"
-              << (missing ? ": no such file" : "") << '\n';
+  try {
+    if (options.romPath && !form.StartCartridge(*options.romPath)) {
+      // A refused file has had its box already; only a missing one needs its reason here. The
+      // window then waits for a drop, as after a failed drop.
+      const bool missing = platform.ReadFilePrefix(*options.romPath, 0).missing;
+      std::cerr << "smsemu: cannot start the cartridge '" << *options.romPath << "'"
+                << (missing ? ": no such file" : "") << '\n';
+    }
+    const int exitCode = platform.RunEventLoop();
+    if (player) player->Close();
+    return exitCode;
+  } catch (const ProgramEnd&) {
+    // The window was closed (or a stop signal came) while a box was open, maybe deep inside
+    // a frame: the run has unwound to here, and the program ends as after any close, with
+    // the battery save written. A box the save itself opens ends as quickly.
+    try {
+      if (player) player->Close();
+    } catch (const ProgramEnd&) {
+    }
+    return 0;
   }
-  const int exitCode = platform.RunEventLoop();
-  if (player) player->Close();
-  return exitCode;
 }
 
 }  // namespace
@@ -118,14 +133,20 @@ int Main(int argc, char** argv, PlatformFactory makeWindowPlatform) {
   }
   const CommandLine& options = parsed.options;
   if (options.help) {
-    std::cout << Usage();
-    return 0;
+    std::cout << Usage() << std::flush;
+    if (std::cout) return 0;
+    std::cerr << "smsemu: cannot write the usage text to standard output\n";
+    return 1;
   }
 
   if (options.headless) {
     CatchStopSignals();
-    HeadlessPlatform platform;
-    return RunHeadless(platform, options, &gStopRequest);
+    HeadlessPlatform platform(&std::cerr, &gStopRequest);
+    try {
+      return RunHeadless(platform, options, &gStopRequest);
+    } catch (const ProgramEnd&) {
+      return 1;  // the runner catches it around its frames; elsewhere it ends a failed start
+    }
   }
   if (!makeWindowPlatform) {
     std::cerr << "smsemu: this build has no window; run with --headless\n";

@@ -7,6 +7,9 @@
 // undisturbed for a whole frame. The loop is a template over the machine so that tests can
 // drive it with a double that counts frames.
 //
+// A close while one of the machine's message boxes is open cannot wait for the frame end: the
+// box throws ProgramEnd, which passes through here to the front end's outermost loop.
+//
 // Usage:
 //   WindowLoop loop;
 //   RunWindowLoop(machine, platform, loop);  // returns once platform.EndProgram() was called
@@ -72,12 +75,16 @@ template <class MachineT>
 void RunWindowLoop(MachineT& machine, Platform& platform, WindowLoop& loop) {
   if (loop.Running) return;
   loop.Running = true;
+  // Also when a message box ends the program from inside a frame (ProgramEnd passes through).
+  struct Stopped {
+    bool& running;
+    ~Stopped() { running = false; }
+  } stopped{loop.Running};
   loop.FrameStartTime = platform.Milliseconds();
   for (;;) {
     machine.RunFrame();
     if (detail::EndFrame(machine, platform, loop)) break;
   }
-  loop.Running = false;
 }
 
 }  // namespace sms

@@ -3,16 +3,17 @@
 // presentation of a finished 256 x 192 frame, live sound, and file access. The console itself
 // sees none of this (it has its own narrow ConsoleHost, bus/console_host.h).
 //
-// Two implementations exist: SdlPlatform (platform/sdl/) for the desktop window, and
-// HeadlessPlatform (platform/headless/), whose message boxes are lines on standard error, for
-// the headless runner. Every service but the message box has a quiet default, so a platform
+// Two implementations exist: SdlPlatform (platform/sdl/) for the desktop window, whose message
+// boxes let the window's events run while they are open, and HeadlessPlatform
+// (platform/headless/), whose message boxes are lines on standard error, for the headless
+// runner. Every service but the message box has a quiet default, so a platform
 // or a test double overrides only what it provides. Nothing outside platform/ includes SDL.
 //
 // The file services (ExecutableFolder, FileExists, ReadFile, ReadFilePrefix, WriteFile) are
 // the same for both and live in platform/files.cpp; a test double may override them.
 //
 // Usage:
-//   auto platform = MakeHeadlessPlatform(options);   // platform/headless/headless_platform.h
+//   HeadlessPlatform platform;             // platform/headless/headless_platform.h
 //   platform->SetHandlers(&form);          // Form1 receives KeyDown, KeyUp, drops, Unload, ticks
 //   platform->MessageBox("text", std::nullopt, false);
 #pragma once
@@ -93,6 +94,13 @@ class WindowEvents {
   }
 };
 
+// Thrown out of MessageBox when the program was asked to end while the box was open (the
+// window's close box, SIGTERM, SIGINT). The box may sit deep inside a frame whose end is
+// thousands of boxes away, so the program ends by unwinding from there; the outermost loop of
+// the front end catches it (nothing else may), and destructors run on the way. Not a
+// std::exception, so that no handler meant for errors takes it.
+struct ProgramEnd {};
+
 struct FileData {
   std::vector<uint8_t> bytes;
   std::string error;     // empty on success; otherwise why the file could not be read
@@ -110,9 +118,14 @@ class Platform {
   // clear line on standard error, when no window can be opened.
   virtual bool ShowWindow() { return true; }
 
-  // Modal box with an OK button. No title means the application's default title.
+  // Modal box with an OK button. No title means the application's default title. While it is
+  // open the window's events may run their handlers, nested in this call; when one of them
+  // (or a stop signal) ends the program, the call throws ProgramEnd instead of returning.
   virtual void MessageBox(const std::string& text, const std::optional<std::string>& title,
                           bool errorIcon) = 0;
+  // Writes out whatever the message boxes still hold back (a count of folded repeats). Called
+  // once a run is over.
+  virtual void FlushMessages() {}
   virtual void Beep() {}
 
   // True when keyboard, mouse-button input or a close request waits.

@@ -4,6 +4,11 @@
 // line. One table drives both. Every row ends in a running machine or a clear refusal; none
 // may crash or hang, and a refused drop leaves the running cartridge exactly as it would
 // have been without the drop.
+//
+// A second table gives the real program outputs it cannot or must not write: a FIFO nobody
+// reads, devices, folders, the cartridge and the state the run reads, and a standard output
+// with no room. Each ends in exit status 1 with the reason on standard error, never in a hang
+// or a quiet success, and the files the run reads stay as they were.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -26,6 +31,7 @@
 #include "app/platform_host.h"
 #include "core/machine.h"
 #include "tests/app_machine_fake_platform.h"
+#include "tests/app_temp_folder.h"
 
 extern char** environ;
 
@@ -302,12 +308,13 @@ std::string Slurp(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-// Runs the real program with `args`, standard input empty. A run that outlives `limit` is
-// killed and counts as a hang.
+// Runs the real program with `args`, standard input empty, standard output into `outPath`
+// (a file in `folder` by default). A run that outlives `limit` is killed and counts as a hang.
 ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& folder,
-                         std::chrono::seconds limit) {
+                         std::chrono::seconds limit, std::string outPath = "") {
   const std::string program = std::string(SMS_BINARY_DIR) + "/smsemu";
-  const std::string outPath = folder + "/stdout.txt", errPath = folder + "/stderr.txt";
+  if (outPath.empty()) outPath = folder + "/stdout.txt";
+  const std::string errPath = folder + "/stderr.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -341,7 +348,7 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const std::string
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (!result.hung) result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-  result.out = Slurp(outPath);
+  if (outPath.rfind(folder, 0) == 0) result.out = Slurp(outPath);
   result.err = Slurp(errPath);
   return result;
 }
@@ -383,6 +390,118 @@ TEST_P(BadInputTest, GivenOnTheCommandLine) {
 
 INSTANTIATE_TEST_SUITE_P(Table, BadInputTest, ::testing::ValuesIn(kBadInputs),
                          [](const ::testing::TestParamInfo<BadInput>& info) {
+                           return std::string(info.param.name);
+                         });
+
+struct BadOutput {
+  const char* name;
+  // The arguments after "--headless --frames 2", given the folder, the cartridge in it and a
+  // state of that cartridge.
+  std::function<std::vector<std::string>(const std::string& folder, const std::string& cartridge,
+                                         const std::string& state)>
+      args;
+  const char* reason;        // part of the line on standard error
+  const char* out = "";      // where standard output goes; "" for a file of the test's
+  bool refusedEarly = true;  // refused before the first frame: no summary line
+};
+
+const BadOutput kBadOutputs[] = {
+    {"ScreenshotIntoAFifo",
+     [](const std::string& f, const std::string&, const std::string&) {
+       EXPECT_EQ(mkfifo((f + "/shot.png").c_str(), 0600), 0);
+       return std::vector<std::string>{"--screenshot", f + "/shot.png"};
+     },
+     "it is not an ordinary file"},
+    {"ScreenshotOntoADevice",
+     [](const std::string&, const std::string&, const std::string&) {
+       return std::vector<std::string>{"--screenshot", "/dev/full"};
+     },
+     "cannot write the screenshot '/dev/full': it is not an ordinary file"},
+    {"ScreenshotOntoAFolder",
+     [](const std::string& f, const std::string&, const std::string&) {
+       return std::vector<std::string>{"--screenshot", f};
+     },
+     "it is a folder, not a file"},
+    {"ScreenshotInAMissingFolder",
+     [](const std::string& f, const std::string&, const std::string&) {
+       return std::vector<std::string>{"--screenshot", f + "/none/shot.png"};
+     },
+     "there is no folder '"},
+    {"ScreenshotOverTheCartridge",
+     [](const std::string&, const std::string& cartridge, const std::string&) {
+       return std::vector<std::string>{"--screenshot", cartridge};
+     },
+     "which this run reads"},
+    {"ScreenshotOverTheCartridgeThroughALink",
+     [](const std::string& f, const std::string& cartridge, const std::string&) {
+       fs::create_symlink(cartridge, f + "/link.png");
+       return std::vector<std::string>{"--screenshot", f + "/link.png"};
+     },
+     "which this run reads"},
+    {"ScreenshotOverTheLoadedState",
+     [](const std::string&, const std::string&, const std::string& state) {
+       return std::vector<std::string>{"--load-state", state, "--screenshot", state};
+     },
+     "which this run reads"},
+    {"StateOverTheCartridge",
+     [](const std::string&, const std::string& cartridge, const std::string&) {
+       return std::vector<std::string>{"--save-state", "1:" + cartridge};
+     },
+     "cannot write the state '"},
+    {"StateIntoAFifo",
+     [](const std::string& f, const std::string&, const std::string&) {
+       EXPECT_EQ(mkfifo((f + "/later.state").c_str(), 0600), 0);
+       return std::vector<std::string>{"--save-state", "2:" + f + "/later.state"};
+     },
+     "it is not an ordinary file"},
+    {"SummaryIntoAFullDevice",
+     [](const std::string&, const std::string&, const std::string&) {
+       return std::vector<std::string>{};
+     },
+     "cannot write the summary to standard output: No space left on device", "/dev/full", false},
+    {"UsageIntoAFullDevice",
+     [](const std::string&, const std::string&, const std::string&) {
+       return std::vector<std::string>{"--help"};
+     },
+     "cannot write the usage text to standard output", "/dev/full"},
+};
+
+void PrintTo(const BadOutput& row, std::ostream* os) { *os << row.name; }
+
+class BadOutputTest : public ::testing::TestWithParam<BadOutput> {
+ protected:
+  TempFolder folder_{"sms-bad-output"};
+};
+
+TEST_P(BadOutputTest, EndsWithStatusOneAndTheReason) {
+  const BadOutput& row = GetParam();
+  const std::string& f = folder_.path();
+  const std::vector<uint8_t> bytes = CountingCartridge(0x30, kCounterA);
+  const std::string cartridge = folder_.Write("game.sms", bytes);
+  const std::string state = f + "/start.state";
+  const ProgramResult made =
+      RunProgram({"--headless", "--frames", "1", "--save-state", "1:" + state, cartridge}, f,
+                 std::chrono::seconds(60));
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const std::string stateBytes = Slurp(state);
+
+  std::vector<std::string> args = {"--headless", "--frames", "2"};
+  for (const std::string& arg : row.args(f, cartridge, state)) args.push_back(arg);
+  args.push_back(cartridge);
+  const ProgramResult r = RunProgram(args, f, std::chrono::seconds(60), row.out);
+  ASSERT_FALSE(r.hung) << "smsemu did not end within a minute";
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("smsemu: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(row.reason), std::string::npos) << r.err;
+  if (row.refusedEarly) {
+    EXPECT_EQ(r.out, "") << "refused only after the run";
+  }
+  EXPECT_EQ(Slurp(cartridge), std::string(bytes.begin(), bytes.end())) << "the cartridge changed";
+  EXPECT_EQ(Slurp(state), stateBytes) << "the state changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadOutputTest, ::testing::ValuesIn(kBadOutputs),
+                         [](const ::testing::TestParamInfo<BadOutput>& info) {
                            return std::string(info.param.name);
                          });
 

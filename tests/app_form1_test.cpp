@@ -1,5 +1,6 @@
 // The window's handlers on a real machine: the key table of the joypad byte, starting a
-// dropped cartridge, the Machine timer's one run loop with its sound, and closing.
+// dropped cartridge, the Machine timer's one run loop with its sound, closing, and the window's
+// events while one of the machine's message boxes is open.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "app/form1.h"
+#include "app/platform_host.h"
 #include "core/machine.h"
+#include "tests/app_temp_folder.h"
 
 namespace sms {
 namespace {
@@ -19,11 +22,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // Counts presents, ends the program after `frameLimit` of them, and runs `atFrameEnd` where
-// the window's messages would be processed.
+// the window's messages would be processed and `whileBoxOpen` where a box would wait.
 class WindowDouble : public Platform {
  public:
   void MessageBox(const std::string& text, const std::optional<std::string>&, bool) override {
     boxes.push_back(text);
+    if (whileBoxOpen) whileBoxOpen();
   }
   bool InputPending() override { return true; }
   void ProcessMessages() override {
@@ -47,6 +51,7 @@ class WindowDouble : public Platform {
   int timerEnables = 0;
   std::vector<std::string> boxes;
   std::function<void()> atFrameEnd;
+  std::function<void()> whileBoxOpen;
 };
 
 class Form1Test : public ::testing::Test {
@@ -67,6 +72,13 @@ class Form1Test : public ::testing::Test {
     bytes[2] = static_cast<char>(fill);
     const std::string path = folder_ + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = folder_ + "/" + name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
   uint8_t ShownAt(int address) { return machine_->memory().MemoryWindow[address]; }
@@ -204,6 +216,69 @@ TEST_F(Form1Test, WithSoundEachFramesSoundIsPushedAsTheFrameEnds) {
   quiet.MachineTimer();
   EXPECT_EQ(silent.presents, 3);
   EXPECT_TRUE(silent.pushes.empty());
+}
+
+// The window's events while a box is open run their handlers nested in the box, inside the
+// instruction that reported: a key reaches the joypad before the next instruction reads it, a
+// drop restarts the machine under the same loop, and a close ends the program from there (the
+// desktop's box throws ProgramEnd, which passes out of the loop).
+TEST(Form1, EventsWhileABoxIsOpenRunNestedInIt) {
+  TempFolder folder("sms-form1");
+  const std::vector<uint8_t> reporting = {
+      0xED, 0x77,        // reported: a box
+      0xDB, 0xDC,        // in a,(0xDC)
+      0x32, 0x00, 0xC0,  // ld (0xC000),a
+      0x18, 0xFE,        // jr $
+  };
+  const std::vector<uint8_t> other = {
+      0x3E, 0x42,        // ld a,0x42
+      0x32, 0x01, 0xC0,  // ld (0xC001),a
+      0x18, 0xFE,        // jr $
+  };
+  const std::string reportingPath = folder.Write("reporting.sms", reporting);
+  const std::string otherPath = folder.Write("other.sms", other);
+  enum class Event { kKey, kDrop, kClose };
+  struct Case {
+    const char* what;
+    Event event;
+    uint8_t joypadRead;  // what the first cartridge read after its box (0: it never did)
+    uint8_t otherRan;    // 0x42 once the dropped cartridge ran
+    int presents;
+  };
+  const Case cases[] = {
+      {"key", Event::kKey, 0xFE, 0x00, 2},
+      {"drop", Event::kDrop, 0x00, 0x42, 2},
+      {"close", Event::kClose, 0x00, 0x00, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowDouble platform;
+    PlatformHost host(platform);
+    auto machine = Machine::Create();
+    machine->SetHost(&host);
+    machine->JoypadPort() = 255;
+    Form1 form(platform, *machine);
+    platform.frameLimit = 2;
+    platform.whileBoxOpen = [&] {
+      switch (c.event) {
+        case Event::kKey: form.KeyDown(kVkUp); break;
+        case Event::kDrop: form.OLEDragDrop({otherPath}); break;
+        case Event::kClose: form.Unload(); throw ProgramEnd{};
+      }
+    };
+    ASSERT_TRUE(form.StartCartridge(reportingPath));
+    if (c.event == Event::kClose) {
+      EXPECT_THROW(form.MachineTimer(), ProgramEnd);
+      EXPECT_TRUE(platform.EndRequested());
+    } else {
+      form.MachineTimer();
+    }
+    EXPECT_FALSE(form.Running());
+    EXPECT_EQ(platform.boxes, std::vector<std::string>{"Unknown opcode 0xED 119"});
+    EXPECT_EQ(platform.presents, c.presents);
+    EXPECT_EQ(machine->memory().SystemRam[0], c.joypadRead);
+    EXPECT_EQ(machine->memory().SystemRam[1], c.otherRan);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The SDL platform on SDL's display-less "dummy" video driver: key codes, the events the window
 // hands on (keys, one drop with all its files, the close box), the pending-input test, the
-// Machine timer, and message boxes that fall back to stderr without a display. The real window
-// on an X server is checked by the `window` test.
+// Machine timer, message boxes that fall back to stderr without a display, and the box's own
+// event loop: what it keeps for itself, what it hands on, and how it ends. The real window and
+// box on an X server are checked by the `window` test.
 #if SMS_WITH_SDL
 
 #include <SDL.h>
@@ -15,6 +16,7 @@
 #include "app/form1.h"
 #include "app/player.h"
 #include "core/machine.h"
+#include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace sms {
@@ -139,6 +141,8 @@ TEST_F(SdlPlatformTest, CloseEndsTheProgramAndStopsDispatch) {
   platform_->ProcessMessages();
   EXPECT_TRUE(platform_->EndRequested());
   EXPECT_EQ(window_.log, std::vector<std::string>{"unload"});
+  // Once the program is ending no box opens: the caller unwinds instead.
+  EXPECT_THROW(platform_->MessageBox("Unknown opcode 0xED 119", std::nullopt, false), ProgramEnd);
 }
 
 TEST_F(SdlPlatformTest, IdleLoopDispatchesEventsAndTicksTheTimer) {
@@ -292,6 +296,163 @@ TEST(SdlGamepad, TheFirstPadDrivesJoypadOne) {
   platform->ProcessMessages();
   EXPECT_EQ(machine->JoypadPort(), 0xFD);
   EXPECT_EQ(machine->Joypad2(), 0xFF);
+}
+
+TEST(SdlMessageBox, KeepsItsOwnEventsAndHandsOnTheRest) {
+  const MessageBoxPicture picture = PaintMessageBox("Unknown opcode 0xED 119", false);
+  const Uint32 box = 7, main = 1;
+  auto key = [](Uint32 type, Uint32 window, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = window;
+    e.key.keysym.sym = sym;
+    return e;
+  };
+  auto windowEvent = [](Uint32 window, Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = window;
+    e.window.event = what;
+    return e;
+  };
+  auto click = [&](Uint32 window, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.windowID = window;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+  };
+  auto drop = [](Uint32 type, Uint32 window) {
+    SDL_Event e{};
+    e.type = type;
+    e.drop.windowID = window;
+    return e;
+  };
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  const int buttonX = picture.buttonX + picture.buttonWidth / 2;
+  const int buttonY = picture.buttonY + picture.buttonHeight / 2;
+  struct Case {
+    const char* what;
+    SDL_Event event;
+    BoxEvent use;
+  };
+  const Case cases[] = {
+      {"Return on the box", key(SDL_KEYDOWN, box, SDLK_RETURN), BoxEvent::kDismiss},
+      {"Enter on the box", key(SDL_KEYDOWN, box, SDLK_KP_ENTER), BoxEvent::kDismiss},
+      {"Space on the box", key(SDL_KEYDOWN, box, SDLK_SPACE), BoxEvent::kDismiss},
+      {"Escape on the box", key(SDL_KEYDOWN, box, SDLK_ESCAPE), BoxEvent::kDismiss},
+      {"Up on the box", key(SDL_KEYDOWN, box, SDLK_UP), BoxEvent::kIgnore},
+      {"a key let go on the box", key(SDL_KEYUP, box, SDLK_RETURN), BoxEvent::kIgnore},
+      {"Up on the main window", key(SDL_KEYDOWN, main, SDLK_UP), BoxEvent::kOther},
+      {"Return on the main window", key(SDL_KEYDOWN, main, SDLK_RETURN), BoxEvent::kOther},
+      {"Up let go on the main window", key(SDL_KEYUP, main, SDLK_UP), BoxEvent::kOther},
+      {"the box's close button", windowEvent(box, SDL_WINDOWEVENT_CLOSE), BoxEvent::kDismiss},
+      {"the box uncovered", windowEvent(box, SDL_WINDOWEVENT_EXPOSED), BoxEvent::kRedraw},
+      {"the box moved", windowEvent(box, SDL_WINDOWEVENT_MOVED), BoxEvent::kIgnore},
+      {"the main window's close button", windowEvent(main, SDL_WINDOWEVENT_CLOSE),
+       BoxEvent::kOther},
+      {"the main window uncovered", windowEvent(main, SDL_WINDOWEVENT_EXPOSED), BoxEvent::kOther},
+      {"quit (SIGTERM, SIGINT)", quit, BoxEvent::kOther},
+      {"a click on OK", click(box, buttonX, buttonY), BoxEvent::kDismiss},
+      {"a right click on OK", click(box, buttonX, buttonY, SDL_BUTTON_RIGHT), BoxEvent::kIgnore},
+      {"a click beside OK", click(box, 2, 2), BoxEvent::kIgnore},
+      {"a click on the main window", click(main, buttonX, buttonY), BoxEvent::kOther},
+      {"a file dropped onto the box", drop(SDL_DROPFILE, box), BoxEvent::kIgnore},
+      {"a drop onto the box ends", drop(SDL_DROPCOMPLETE, box), BoxEvent::kIgnore},
+      {"a file dropped onto the main window", drop(SDL_DROPFILE, main), BoxEvent::kOther},
+      {"a drop onto the main window begins", drop(SDL_DROPBEGIN, main), BoxEvent::kOther},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ClassifyBoxEvent(c.event, box, picture), c.use) << c.what;
+  }
+}
+
+// The box's loop on the dummy driver, fed with events as a user would send them: the box's
+// window is found by its caption, as a test on a real display finds it.
+class SdlMessageBoxLoop : public ::testing::Test {
+ protected:
+  static constexpr const char* kCaption = "box under test";
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+    main_ = SDL_CreateWindow("main", 0, 0, 256, 192, 0);
+    ASSERT_NE(main_, nullptr) << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+  void TearDown() override {
+    if (main_) SDL_DestroyWindow(main_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  // The open box's window id, or 0.
+  static Uint32 OpenBox() {
+    for (Uint32 id = 1; id < 100; ++id) {
+      SDL_Window* window = SDL_GetWindowFromID(id);
+      if (window && SDL_strcmp(SDL_GetWindowTitle(window), kCaption) == 0) return id;
+    }
+    return 0;
+  }
+  static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+  static SDL_Event Key(Uint32 window, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = window;
+    e.key.keysym.sym = sym;
+    return e;
+  }
+
+  SDL_Window* main_ = nullptr;
+  MessageBoxPicture picture_ = PaintMessageBox("Unknown opcode 0xED 119", false);
+};
+
+TEST_F(SdlMessageBoxLoop, HandsOnTheMainWindowsEventsUntilTheBoxIsDismissed) {
+  const Uint32 mainId = SDL_GetWindowID(main_);
+  Push(Key(mainId, SDLK_UP));
+  std::vector<std::string> handedOn;
+  Uint32 box = 0;
+  const bool shown = RunMessageBox(kCaption, picture_, main_, [&](const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN) {
+      handedOn.push_back(SDL_GetKeyName(event.key.keysym.sym));
+      box = OpenBox();
+      EXPECT_NE(box, 0u) << "the box is open while the main window's key is handled";
+      Push(Key(box, SDLK_a));  // the box's own: kept
+      Push(Key(box, SDLK_RETURN));
+    }
+    return true;
+  });
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(handedOn, std::vector<std::string>{"Up"});
+  EXPECT_EQ(OpenBox(), 0u) << "the box's window is gone";
+}
+
+TEST_F(SdlMessageBoxLoop, EndsAtOnceWhenTheProgramEnds) {
+  struct Case {
+    const char* what;
+    bool throws;
+  };
+  for (const Case& c : {Case{"asked to stop", false}, Case{"a nested handler throws", true}}) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    int handed = 0;
+    auto run = [&] {
+      return RunMessageBox(kCaption, picture_, main_, [&](const SDL_Event& event) {
+        if (event.type != SDL_QUIT) return true;  // the windows' own comings and goings
+        ++handed;
+        if (c.throws) throw ProgramEnd{};
+        return false;
+      });
+    };
+    if (c.throws) {
+      EXPECT_THROW(run(), ProgramEnd) << c.what;
+    } else {
+      EXPECT_TRUE(run()) << c.what;
+    }
+    EXPECT_EQ(handed, 1) << c.what;
+    EXPECT_EQ(OpenBox(), 0u) << c.what << ": the box's window is gone";
+  }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// The file services both platforms share, the headless platform's message line, and the
-// headless runner's scripted key holds at the right frame ends and its stop request.
+// The file services both platforms share, the check of a run's output paths, the headless
+// platform's message lines with their folded repeats, and the headless runner's scripted key
+// holds at the right frame ends and its stop request.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +14,7 @@
 
 #include "app/command_line.h"
 #include "app/headless_runner.h"
+#include "app/output_file.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/app_temp_folder.h"
 
@@ -107,6 +110,118 @@ TEST(HeadlessPlatform, MessageIsOneLineOnTheStream) {
     HeadlessPlatform platform(&out);
     platform.MessageBox("Master System Color Palette File 'sms.pal' not found!", c.title, true);
     EXPECT_EQ(out.str(), c.line);
+  }
+}
+
+// Repeats of one line are folded after the third copy; the count comes when another line does
+// or when the messages are flushed at the end of a run.
+TEST(HeadlessPlatform, RepeatsAreFoldedWithAnExactCount) {
+  struct Case {
+    std::vector<std::string> texts;  // "-" stands for a flush
+    std::string out;
+  };
+  const std::string a = "message: Unknown opcode 0xED 119\n";
+  const std::string b = "message: Unknown ID instruction 118 at 3\n";
+  const Case cases[] = {
+      {{"A", "A", "A", "-"}, a + a + a},
+      {{"A", "A", "A", "A", "-"}, a + a + a + "message: last message repeated 1 more time\n"},
+      {{"A", "A", "A", "A", "A", "A", "A", "B", "A", "-"},
+       a + a + a + "message: last message repeated 4 more times\n" + b + a},
+      // A flush ends a series: the same line afterwards starts a new one.
+      {{"A", "A", "A", "A", "A", "-", "A", "A", "A", "A", "-"},
+       a + a + a + "message: last message repeated 2 more times\n" + a + a + a +
+           "message: last message repeated 1 more time\n"},
+      {{"A", "B", "A", "B", "-"}, a + b + a + b},
+      {{"-"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    HeadlessPlatform platform(&out);
+    for (const std::string& text : c.texts) {
+      if (text == "-") {
+        platform.FlushMessages();
+      } else {
+        platform.MessageBox(
+            text == "A" ? "Unknown opcode 0xED 119" : "Unknown ID instruction 118 at 3",
+            std::nullopt, false);
+      }
+    }
+    EXPECT_EQ(out.str(), c.out) << testing::PrintToString(c.texts);
+  }
+  // A series still open when the platform goes counts too.
+  std::ostringstream out;
+  {
+    HeadlessPlatform platform(&out);
+    for (int i = 0; i < 100000; ++i) platform.MessageBox("1", std::nullopt, false);
+  }
+  EXPECT_EQ(out.str(),
+            "message: 1\nmessage: 1\nmessage: 1\n"
+            "message: last message repeated 99997 more times\n");
+}
+
+// A frame that still reports a while after a stop request is cut inside: the box throws.
+TEST(HeadlessPlatform, ReportsLongAfterAStopRequestThrow) {
+  std::ostringstream out;
+  volatile std::sig_atomic_t stop = 0;
+  HeadlessPlatform platform(&out, &stop);
+  for (int i = 0; i < 200000; ++i) platform.MessageBox("before", std::nullopt, false);
+  stop = 1;
+  const auto stopped = std::chrono::steady_clock::now();
+  uint64_t after = 0;
+  try {
+    for (;;) {
+      platform.MessageBox("after", std::nullopt, false);
+      ++after;
+    }
+  } catch (const ProgramEnd&) {
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - stopped, HeadlessPlatform::kGraceAfterStop);
+  platform.FlushMessages();
+  EXPECT_EQ(out.str(),
+            "message: before\nmessage: before\nmessage: before\n"
+            "message: last message repeated 199997 more times\n"
+            "message: after\nmessage: after\nmessage: after\n"
+            "message: last message repeated " +
+                std::to_string(after - 3) + " more times\n");
+}
+
+TEST(OutputFiles, PathsThatCannotTakeAnOutputAreRefusedBeforeTheRun) {
+  TempFolder folder("sms-platform");
+  const std::string cartridge = PatternFile(folder, "game.sms", 100);
+  const std::string state = PatternFile(folder, "start.state", 100);
+  const std::string old = PatternFile(folder, "old.png", 10);
+  fs::create_directory(folder.Path("a folder"));
+  ASSERT_EQ(mkfifo(folder.Path("fifo").c_str(), 0600), 0);
+  fs::create_symlink(cartridge, folder.Path("link.png"));
+  fs::create_hard_link(state, folder.Path("hard.png"));
+  fs::create_symlink(folder.Path("nowhere"), folder.Path("dangling.png"));
+  struct Case {
+    std::string path;
+    const char* refusal;  // part of the reason, or nullptr when the path may take the output
+  };
+  const Case cases[] = {
+      {folder.Path("new.png"), nullptr},
+      {old, nullptr},
+      {folder.Path("dangling.png"),
+       nullptr},  // the link is replaced, nothing is written through it
+      {folder.Path("no folder/new.png"), "there is no folder"},
+      {folder.Path("a folder"), "it is a folder, not a file"},
+      // Opening a FIFO without a reader for writing waits for one for ever.
+      {folder.Path("fifo"), "it is not an ordinary file"},
+      {"/dev/full", "it is not an ordinary file"},
+      {cartridge, "which this run reads"},
+      {folder.path() + "/./game.sms", "which this run reads"},
+      {folder.Path("link.png"), "which this run reads"},
+      {folder.Path("hard.png"), "which this run reads"},
+      {"", "no file name"},
+  };
+  for (const Case& c : cases) {
+    const std::string why = OutputRefusal(c.path, {cartridge, state});
+    if (c.refusal) {
+      EXPECT_NE(why.find(c.refusal), std::string::npos) << c.path << ": " << why;
+    } else {
+      EXPECT_EQ(why, "") << c.path;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // Start-up: the palette file and its parsing, the generated sms.pal, the display header, and
 // the real program run headless from a folder of its own (palette missing, unreadable, a
-// cartridge run with its summary line and screenshot, bad arguments, the sound in a WAV file).
+// cartridge run with its summary line and screenshot, bad arguments, the sound in a WAV file,
+// reports folded on standard error, a stop signal inside a frame that would not end).
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
@@ -213,6 +214,7 @@ TEST(DisplayHeader, DescribesTheFrameTopDown) {
 struct Outcome {
   int exitCode = -1;
   std::string out, err;
+  long afterSignalMs = -1;
 };
 
 std::string Slurp(const std::string& path) {
@@ -230,16 +232,28 @@ class ProgramTest : public ::testing::Test {
   void CopyPalette() {
     fs::copy_file(std::string(SMS_BINARY_DIR) + "/sms.pal", folder_.path() + "/sms.pal");
   }
-  Outcome Run(const std::string& args) {
+  // Runs the program with `args`; with `signal`, sends it that signal after `signalAfter`
+  // seconds and sets `afterSignalMs` to the milliseconds it took to end from there.
+  Outcome Run(const std::string& args, const char* signal = nullptr, double signalAfter = 0) {
     const std::string& dir = folder_.path();
     // No display: a window, or a message box that waits for a click, must never appear here.
-    const std::string command = "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY ./smsemu " +
-                                args + " >'" + dir + "/out.txt' 2>'" + dir + "/err.txt' </dev/null";
-    const int status = std::system(command.c_str());
+    const std::string run = "env -u DISPLAY -u WAYLAND_DISPLAY ./smsemu " + args + " >'" + dir +
+                            "/out.txt' 2>'" + dir + "/err.txt' </dev/null";
+    std::ostringstream command;
+    command << "cd '" << dir << "' && ";
+    if (signal) {
+      command << "(" << run << " & pid=$!; sleep " << signalAfter << "; kill -" << signal
+              << " $pid; t0=$(date +%s%N); wait $pid; status=$?; "
+              << "echo $((($(date +%s%N) - t0) / 1000000)) >'" << dir << "/ms.txt'; exit $status)";
+    } else {
+      command << run;
+    }
+    const int status = std::system(command.str().c_str());
     Outcome outcome;
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     outcome.out = Slurp(dir + "/out.txt");
     outcome.err = Slurp(dir + "/err.txt");
+    if (signal) std::istringstream(Slurp(dir + "/ms.txt")) >> outcome.afterSignalMs;
     return outcome;
   }
 
@@ -504,6 +518,61 @@ TEST_F(ProgramTest, WavHoldsTheRunsSound) {
     Outcome o = Run(run + "--frames 100 --wav " + c.wavPath + " " + demo);
     EXPECT_EQ(o.exitCode, 1) << c.wavPath;
     EXPECT_NE(o.err.find(c.errHas), std::string::npos) << c.wavPath << "\n" << o.err;
+}
+
+long long Cycles(const std::string& summary) {
+  std::smatch m;
+  return std::regex_search(summary, m, std::regex(R"(cycles=(\d+))")) ? std::stoll(m[1]) : -1;
+}
+
+const std::string kReport = "message: Unknown opcode 0xED 119\n";
+
+std::string Folded(long long more) {
+  return kReport + kReport + kReport + "message: last message repeated " + std::to_string(more) +
+         " more times\n";
+}
+
+// A loop of one reported instruction and exactly one scanline's cycles, 228: a frame reports
+// 313 times, and the count of a run is its cycles / 228, wherever it ends.
+TEST_F(ProgramTest, RepeatedReportsAreFoldedWithTheirExactCount) {
+  CopyPalette();
+  folder_.Write("line.sms", {0xED, 0x77,                                      // reported
+                             0x06, 0x0E,                                      // ld b,14: 7
+                             0x10, 0xFE,                                      // djnz $: 13 x 13 + 8
+                             0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // 8 x nop: 32
+                             0x18, 0xF0});                                    // jr back: 12
+  Outcome three = Run("--headless --frames 3 line.sms");
+  ASSERT_EQ(three.exitCode, 0) << three.err;
+  EXPECT_EQ(Cycles(three.out), 3 * 71364);
+  EXPECT_EQ(three.err, Folded(3 * 313 - 3));
+
+  // Ended by a signal in the middle of the series.
+  Outcome stopped = Run("--headless line.sms", "TERM", 0.5);
+  ASSERT_EQ(stopped.exitCode, 0) << stopped.err;
+  const long long cycles = Cycles(stopped.out);
+  ASSERT_GT(cycles, 3 * 71364) << stopped.out;
+  EXPECT_EQ(cycles % 228, 0);
+  EXPECT_EQ(stopped.err, Folded(cycles / 228 - 3));
+}
+
+// 24,574 reported instructions that cost no cycles, then a jump back: a frame reports about 175
+// million times. SIGTERM and SIGINT must not wait for its end.
+TEST_F(ProgramTest, StopSignalEndsAFrameThatWouldNotEnd) {
+  CopyPalette();
+  std::vector<uint8_t> endless;
+  for (int i = 0; i < 24574; ++i) endless.insert(endless.end(), {0xED, 0x77});
+  endless.insert(endless.end(), {0xC3, 0x00, 0x00, 0x00});  // jp 0
+  ASSERT_EQ(endless.size(), 49152u);
+  folder_.Write("endless.sms", endless);
+  for (const char* signal : {"TERM", "INT"}) {
+    Outcome o = Run("--headless endless.sms", signal, 0.5);
+    EXPECT_EQ(o.exitCode, 0) << signal << "\n" << o.err;
+    EXPECT_LT(o.afterSignalMs, 1000) << signal;
+    EXPECT_EQ(o.out.rfind("frames=0 cycles=", 0), 0u) << signal << ": " << o.out;
+    EXPECT_EQ(
+        o.err.rfind(Folded(0).substr(0, 3 * kReport.size()) + "message: last message repeated ", 0),
+        0u)
+        << signal << ": " << o.err.substr(0, 500);
   }
 }
 

@@ -3,10 +3,27 @@
 // default title, and return at once. Every other service keeps the quiet default; the file
 // services are the shared ones.
 //
+// A cartridge that sits in a loop on a reported instruction reports it thousands of times a
+// frame, so repeats are folded: once the same line has been written kShownRepeats times in a
+// row, further copies are only counted, and one line "message: last message repeated N more
+// times" takes their place when a different line comes or FlushMessages is called (at the
+// end of the run). The count is exact.
+//
+// With a stop flag (set by the SIGINT/SIGTERM handler), the runner stops at the next frame end.
+// A cartridge whose reports cost no cycles may keep that end out of reach (a frame of a
+// hundred million reports), so once the flag is set the platform lets messages through for
+// kGraceAfterStop more (a frame that ends soon ends normally, its figures whole) and then
+// throws ProgramEnd out of MessageBox, which cuts the frame where it stands. The clock is only
+// read once the flag is set.
+//
 //   HeadlessPlatform platform;              // lines on std::cerr
 //   platform.MessageBox("text", std::nullopt, false);   // "message: text"
+//   platform.FlushMessages();               // the count of the last series, if one is folded
 #pragma once
 
+#include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -17,13 +34,26 @@ namespace sms {
 
 class HeadlessPlatform final : public Platform {
  public:
-  explicit HeadlessPlatform(std::ostream* messages = &std::cerr) : messages_(messages) {}
+  static constexpr uint64_t kShownRepeats = 3;
+  static constexpr std::chrono::milliseconds kGraceAfterStop{100};
+
+  explicit HeadlessPlatform(std::ostream* messages = &std::cerr,
+                            const volatile std::sig_atomic_t* stop = nullptr)
+      : messages_(messages), stop_(stop) {}
+  ~HeadlessPlatform() override { FlushMessages(); }
+  HeadlessPlatform(const HeadlessPlatform&) = delete;
+  HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
 
   void MessageBox(const std::string& text, const std::optional<std::string>& title,
                   bool errorIcon) override;
+  void FlushMessages() override;
 
  private:
   std::ostream* messages_;
+  const volatile std::sig_atomic_t* stop_;
+  std::string lastLine_;
+  uint64_t copies_ = 0;  // of lastLine_ in a row, written or not
+  std::optional<std::chrono::steady_clock::time_point> stopSeen_;
 };
 
 }  // namespace sms

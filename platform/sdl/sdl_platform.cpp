@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_message_box.h"
 
 namespace sms {
 namespace {
@@ -82,6 +83,7 @@ class SdlPlatform final : public Platform {
   std::string EnableGamepads(const std::string& mappingFile) override;
 
  private:
+  bool StartSdl(std::string& why);
   void Dispatch(const SDL_Event& event);
   void CloseAudio();
   void Redraw();
@@ -137,6 +139,37 @@ void SdlPlatform::CloseAudio() {
   audio_.Close();
 }
 
+// A video driver that draws nowhere: nobody could see a window or close a box on it.
+bool DrawsNowhere() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
+bool SdlPlatform::StartSdl(std::string& why) {
+  if (sdlStarted_) return true;
+  // Probing for a display that is plainly absent only adds the probed libraries' own
+  // complaints to the one line the caller prints.
+  if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
+    why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+  }
+  if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_DISPLAY")) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+    why = SDL_GetError();
+    return false;
+  }
+  sdlStarted_ = true;
+  // Without a display SDL settles for a driver that draws nowhere; a window nobody can see
+  // would wait for a drop for ever. Only an explicit SDL_VIDEODRIVER asks for one of those.
+  if (!SDL_getenv("SDL_VIDEODRIVER") && DrawsNowhere()) {
+    why = "neither X11 nor Wayland is reachable";
+    return false;
+  }
+  return true;
+}
+
 bool SdlPlatform::ShowWindow() {
   if (window_) return true;
   auto fail = [](const char* what, const char* why) {
@@ -145,28 +178,7 @@ bool SdlPlatform::ShowWindow() {
                  what, why);
     return false;
   };
-  if (!sdlStarted_) {
-    // Probing for a display that is plainly absent only adds the probed libraries' own
-    // complaints to the one line below.
-    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") &&
-        !SDL_getenv("WAYLAND_DISPLAY")) {
-      return fail("no display", "neither DISPLAY nor WAYLAND_DISPLAY is set");
-    }
-    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_DISPLAY")) {
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
-      return fail("no display", SDL_GetError());
-    }
-    sdlStarted_ = true;
-    // Without a display SDL settles for a driver that draws nowhere; a window nobody can see
-    // would wait for a drop for ever. Only an explicit SDL_VIDEODRIVER asks for one of those.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!SDL_getenv("SDL_VIDEODRIVER") && driver &&
-        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
-      return fail("no display", "neither X11 nor Wayland is reachable");
-    }
-  }
+  if (std::string why; !StartSdl(why)) return fail("no display", why.c_str());
   // Only keys, buttons, drops and window events matter; motion and text would pile up in the
   // queue while the run loop leaves it alone between key presses.
   for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEWHEEL, SDL_FINGERDOWN, SDL_FINGERUP,
@@ -215,14 +227,29 @@ bool SdlPlatform::ShowWindow() {
 
 void SdlPlatform::MessageBox(const std::string& text, const std::optional<std::string>& title,
                              bool errorIcon) {
+  if (EndRequested()) throw ProgramEnd{};
+  // A box of our own rather than SDL's, whose wait (in a helper process on X11) lets no event
+  // of the main window through: its close box could not end a program stuck on reports.
   const char* caption = title ? title->c_str() : kApplicationTitle;
-  const Uint32 flags = errorIcon ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-  // The game stands still while the box is open: so does its sound, without a click.
-  audio_.SetSilent(true);
-  const int shown = SDL_ShowSimpleMessageBox(flags, caption, text.c_str(), window_);
-  audio_.SetSilent(false);
-  if (shown == 0) return;
-  // No display to show it on (the palette check runs before any window): say it on stderr.
+  auto handleOther = [this](const SDL_Event& event) {
+    Dispatch(event);
+    // Before the window has its handlers (the palette's box) a quit still ends the program.
+    if (event.type == SDL_QUIT && !handlers_) EndProgram();
+    return !EndRequested();
+  };
+  std::string why;
+  if (StartSdl(why) && !DrawsNowhere()) {
+    // The game stands still while the box is open: so does its sound, without a click.
+    audio_.SetSilent(true);
+    const bool shown =
+        RunMessageBox(caption, PaintMessageBox(text, errorIcon), window_, handleOther);
+    audio_.SetSilent(false);
+    if (shown) {
+      if (EndRequested()) throw ProgramEnd{};
+      return;
+    }
+  }
+  // No display to show it on: say it on stderr.
   if (title) {
     std::fprintf(stderr, "message: %s: %s\n", title->c_str(), text.c_str());
   } else {

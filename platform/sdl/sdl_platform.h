@@ -1,6 +1,7 @@
 // The desktop platform on SDL2: one window captioned "Sega Master System Emulator" with a
 // 256 x 192 client area shown 1:1, not resizable; keyboard, file drops and the close box reach
-// the window's handlers; message boxes are SDL's modal boxes.
+// the window's handlers; message boxes are windows of the program's own
+// (platform/sdl/sdl_message_box.h).
 //
 // For the player's set (SetWindowMode before ShowWindow): a window N times as large, or the
 // largest that fits the screen, resizable, whose picture stays a whole multiple of 256 x 192
@@ -8,8 +9,9 @@
 // messages; game controllers (EnableGamepads) reported as joypad bits, pads added and
 // removed while running.
 //
-// Events reach the handlers only inside ProcessMessages (the run loop's frame end) and
-// RunEventLoop (the idle window, which also delivers the Machine timer's 30 ms ticks). Keys
+// Events reach the handlers only inside ProcessMessages (the run loop's frame end),
+// RunEventLoop (the idle window, which also delivers the Machine timer's 30 ms ticks) and
+// MessageBox, while the box is open; a close there throws ProgramEnd out of MessageBox. Keys
 // arrive as the desktop's virtual-key codes (VirtualKeyFromSdl); the files of one drop arrive
 // as one OLEDragDrop.
 //
