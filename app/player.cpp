@@ -208,7 +208,9 @@ void Player::ScreenshotKey() {
   std::string path = stem + ".png";
   for (int n = 2; platform_.FileExists(path); ++n) path = stem + "-" + std::to_string(n) + ".png";
   if (error.empty()) {
-    WritePng(path, machine_.FrameBuffer(), kScreenWidth, kScreenHeight, error);
+    const std::vector<uint8_t> png =
+        EncodePng(machine_.FrameBuffer(), kScreenWidth, kScreenHeight, error);
+    if (!png.empty()) error = platform_.WriteFile(path, png);
   }
   ShowMessage(error.empty() ? "screenshot " + path : "no screenshot: " + error);
 }

@@ -511,13 +511,15 @@ TEST_F(ProgramTest, WavHoldsTheRunsSound) {
     const char* errHas;
   };
   const Case cases[] = {
-      {"no-such-folder/x.wav", "smsemu: --wav: cannot create no-such-folder/x.wav: No such file"},
-      {"/dev/full", "smsemu: --wav: cannot write /dev/full: No space left on device"},
+      {"no-such-folder/x.wav",
+       "smsemu: cannot write the WAV file 'no-such-folder/x.wav': there is no folder"},
+      {"/dev/full", "smsemu: cannot write the WAV file '/dev/full': it is not an ordinary file"},
   };
   for (const Case& c : cases) {
     Outcome o = Run(run + "--frames 100 --wav " + c.wavPath + " " + demo);
     EXPECT_EQ(o.exitCode, 1) << c.wavPath;
     EXPECT_NE(o.err.find(c.errHas), std::string::npos) << c.wavPath << "\n" << o.err;
+  }
 }
 
 long long Cycles(const std::string& summary) {

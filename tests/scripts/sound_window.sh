@@ -146,9 +146,13 @@ raw=$out_dir/sound_box.raw
 start "$raw" --sound --debug-trap "$box_rom"
 box=""
 for _ in $(seq 1 100); do
-  # The box has the window's caption but, unlike the window, no class.
-  box=$(xwininfo -root -tree |
-        sed -n 's/^ *\(0x[0-9a-f]*\) "Sega Master System Emulator": ().*/\1/p' | head -n 1)
+  # The box has the window's caption too, but not its 256 x 192 size.
+  for id in $(xwininfo -root -tree |
+              sed -n 's/^ *\(0x[0-9a-f]*\) "Sega Master System Emulator":.*/\1/p'); do
+    info=$(xwininfo -id "$id" 2>/dev/null)
+    echo "$info" | grep -q 'Map State: IsViewable' || continue
+    echo "$info" | grep -q -- '-geometry 256x192' || box=$id
+  done
   [ -n "$box" ] && break
   sleep 0.1
 done
