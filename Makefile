@@ -47,10 +47,20 @@ build-asan: deps
 run: build
 	./$(BUILD)/smsemu $(ARGS) "$(if $(ROM),$(ROM),$(BUILD)/demo.sms)"
 
+# No test may hold the run up: one that outlives its time limit (CTEST_TIMEOUT seconds unless
+# it sets its own) fails with its name, and is tried once more first, since a machine under
+# load can stall a test that passes in seconds. Each stage prints when it starts.
+CTEST_TIMEOUT ?= 600
+CTEST_FLAGS   := --output-on-failure -j $(JOBS) --timeout $(CTEST_TIMEOUT) --repeat after-timeout:2
+
 test: build build-asan
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE long
+	@date '+== %T optimized build: tests'
+	cd $(BUILD) && ctest $(CTEST_FLAGS)
+	@date '+== %T sanitizer build: tests'
+	cd $(ASAN_BUILD) && ctest $(CTEST_FLAGS) -LE long
+	@date '+== %T fuzz smoke run'
 	$(MAKE) fuzz-smoke
+	@date '+== %T done'
 
 # About a minute of fuzzing the whole machine (clang, libFuzzer, sanitizers) from the seeds,
 # after replaying every kept crash input.

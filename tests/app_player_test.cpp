@@ -743,7 +743,8 @@ class PlayerProgramTest : public ::testing::Test {
   int Run(const std::string& args) {
     const std::string& dir = folder_.path();
     const std::string command =
-        "cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME HOME='" + dir +
+        "cd '" + dir +
+        "' && timeout -k 5 300 env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME HOME='" + dir +
         "/home' ./smsemu --headless " + args + " >out.txt 2>err.txt </dev/null";
     const int status = std::system(command.c_str());
     out = Text("out.txt");

@@ -237,8 +237,9 @@ class ProgramTest : public ::testing::Test {
   Outcome Run(const std::string& args, const char* signal = nullptr, double signalAfter = 0) {
     const std::string& dir = folder_.path();
     // No display: a window, or a message box that waits for a click, must never appear here.
-    const std::string run = "env -u DISPLAY -u WAYLAND_DISPLAY ./smsemu " + args + " >'" + dir +
-                            "/out.txt' 2>'" + dir + "/err.txt' </dev/null";
+    // A run that hangs all the same is ended (status 124) rather than holding up the tests.
+    const std::string run = "timeout -k 5 300 env -u DISPLAY -u WAYLAND_DISPLAY ./smsemu " + args +
+                            " >'" + dir + "/out.txt' 2>'" + dir + "/err.txt' </dev/null";
     std::ostringstream command;
     command << "cd '" << dir << "' && ";
     if (signal) {
