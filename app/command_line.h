@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "app/headless_runner.h"
+#include "bus/mapper_choice.h"
+#include "vdp/region.h"
 
 namespace sms {
+
+struct MachineConfig;
 
 struct CommandLine {
   bool help = false;
@@ -23,6 +27,11 @@ struct CommandLine {
   std::vector<StateSave> saveStates;
   std::optional<std::string> loadState;
   std::optional<std::string> romPath;
+  // The console as the real one behaves, with its region and cartridge mapper (both only
+  // with it; unset: NTSC, and the mapper detected from each cartridge).
+  bool hardware = false;
+  std::optional<Region> region;
+  std::optional<MapperChoice> mapper;
 };
 
 struct CommandLineResult {
@@ -32,6 +41,9 @@ struct CommandLineResult {
 
 // args: the arguments after the program name.
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
+
+// The machine the options ask for.
+MachineConfig MachineConfigFor(const CommandLine& options);
 
 // The usage text, ending in a newline.
 std::string Usage();

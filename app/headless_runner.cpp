@@ -66,7 +66,7 @@ int RunHeadless(Platform& platform, const CommandLine& options,
   PaletteTable palette{};
   if (!LoadPalette(platform, palette)) return 1;
 
-  auto machine = Machine::Create();
+  auto machine = Machine::Create(MachineConfigFor(options));
   PlatformHost host(platform);
   machine->SetHost(&host);
   machine->SetPalette(palette);
@@ -118,11 +118,12 @@ int RunHeadless(Platform& platform, const CommandLine& options,
   std::fflush(stdout);
 
   if (!options.screenshot.empty()) {
-    // The picture of the last frame run; black when none was.
+    // The picture of the last frame run, as tall as the chip drew it; black when none was.
     const std::vector<uint32_t> black(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
     const uint32_t* pixels = frames > 0 ? machine->FrameBuffer() : black.data();
+    const int height = frames > 0 ? machine->PictureHeight() : kScreenHeight;
     std::string error;
-    if (!WritePng(options.screenshot, pixels, kScreenWidth, kScreenHeight, error)) {
+    if (!WritePng(options.screenshot, pixels, kScreenWidth, height, error)) {
       std::cerr << "smsemu: cannot write the screenshot '" << options.screenshot << "': " << error
                 << '\n';
       return 1;

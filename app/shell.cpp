@@ -33,7 +33,7 @@ int RunWindow(Platform& platform, const CommandLine& options) {
   PaletteTable palette{};
   if (!LoadPalette(platform, palette)) return 1;
 
-  auto machine = Machine::Create();
+  auto machine = Machine::Create(MachineConfigFor(options));
   PlatformHost host(platform);
   machine->SetHost(&host);
   machine->SetPalette(palette);

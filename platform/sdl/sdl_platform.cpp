@@ -28,6 +28,7 @@ class SdlPlatform final : public Platform {
   uint32_t Milliseconds() override { return SDL_GetTicks(); }
   void Sleep(uint32_t ms) override { SDL_Delay(ms); }
   void Present(const uint32_t* pixels) override;
+  void PresentRows(const uint32_t* pixels, int height) override;
   void EnableMachineTimer() override;
   int RunEventLoop() override;
 
@@ -43,6 +44,7 @@ class SdlPlatform final : public Platform {
   uint32_t nextTick_ = 0;
   bool inDrop_ = false;
   std::vector<std::string> droppedFiles_;
+  int textureHeight_ = kScreenHeight;  // rows of the picture the texture holds
 };
 
 SdlPlatform::~SdlPlatform() {
@@ -203,6 +205,25 @@ void SdlPlatform::Redraw() {
 
 void SdlPlatform::Present(const uint32_t* pixels) {
   if (!texture_) return;
+  SDL_UpdateTexture(texture_, nullptr, pixels, kScreenWidth * 4);
+  Redraw();
+}
+
+// A picture of another height (the real chip's 224-line mode, or back) gets a texture of its
+// own, and the window grows or shrinks with it at the scale it has.
+void SdlPlatform::PresentRows(const uint32_t* pixels, int height) {
+  if (!texture_ || !renderer_) return;
+  if (height != textureHeight_) {
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                             SDL_TEXTUREACCESS_STREAMING, kScreenWidth, height);
+    if (!texture) return;
+    SDL_DestroyTexture(texture_);
+    texture_ = texture;
+    int width = 0, windowHeight = 0;
+    SDL_GetWindowSize(window_, &width, &windowHeight);
+    SDL_SetWindowSize(window_, width, windowHeight * height / textureHeight_);
+    textureHeight_ = height;
+  }
   SDL_UpdateTexture(texture_, nullptr, pixels, kScreenWidth * 4);
   Redraw();
 }

@@ -1,6 +1,7 @@
 // The desktop platform on SDL2: one window captioned "Sega Master System Emulator" with a
-// 256 x 192 client area shown 1:1, not resizable; keyboard, file drops and the close box reach
-// the window's handlers; message boxes are SDL's modal boxes.
+// 256 x 192 client area shown 1:1 (224 rows tall while the picture is), not resizable;
+// keyboard, file drops and the close box reach the window's handlers; message boxes are SDL's
+// modal boxes.
 //
 // Events reach the handlers only inside ProcessMessages (the run loop's frame end) and
 // RunEventLoop (the idle window, which also delivers the Machine timer's 30 ms ticks). Keys
