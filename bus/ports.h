@@ -130,7 +130,9 @@ class BasicPorts {
   // Port 0x3E: the I/O chip (both joypad ports) off.
   static constexpr uint8_t kIoDisabled = 0x04;
 
-  uint8_t PortInHardware(uint8_t port) {
+  // Out of line: the specified decoder's callers (the CPU's port instructions) inline only
+  // the flag test and a call, so their code stays as it was without the real console's.
+  [[gnu::noinline]] uint8_t PortInHardware(uint8_t port) {
     switch (port & 0xC1) {
       case 0x00:
       case 0x01: return 0xFF;  // the control latches cannot be read
@@ -143,7 +145,7 @@ class BasicPorts {
     }
   }
 
-  void PortOutHardware(uint8_t port, uint8_t value) {
+  [[gnu::noinline]] void PortOutHardware(uint8_t port, uint8_t value) {
     switch (port & 0xC1) {
       case 0x00: latches_.memoryControl = value; break;
       case 0x01: WriteIoControl(value); break;

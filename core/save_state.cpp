@@ -234,7 +234,7 @@ uint32_t CartridgeCrc(const Memory& memory) { return Crc32(memory.mapper().File(
 }  // namespace
 
 std::vector<uint8_t> Machine::SaveState() const {
-  Writer w(160 * 1024);  // a little more than a state, so the bytes are never moved
+  Writer w(192 * 1024);  // a little more than a state, so the bytes are never moved
   for (char c : kStateMagic) w.U8(static_cast<uint8_t>(c));
   w.U16(config_.hardware ? kPortLatchesVersion : kFirstVersion);
   w.U16(config_.hardware ? kHardwareFlag : 0);
