@@ -50,6 +50,8 @@ struct PortLatches {
   // Port 0x3E: each bit set disables a part of the console; bit 2 the I/O chip. The value the
   // console's start-up program leaves when it hands over to a cartridge (cartridge slot, work
   // RAM and I/O chip on; expansion, card and BIOS off), since no start-up program runs here.
+  // Only the I/O bit acts: there is no BIOS or card to switch, and a program that switched
+  // off its own cartridge or work RAM would only lose itself.
   uint8_t memoryControl = 0xAB;
   // The H counter as last latched by a TH change (port 0x7F).
   uint8_t hCounter = 0;
