@@ -4,6 +4,8 @@
 #include <charconv>
 #include <utility>
 
+#include "core/machine.h"
+
 namespace sms {
 namespace {
 
@@ -33,7 +35,23 @@ std::optional<int> KeyCodeFor(std::string name) {
   return std::nullopt;
 }
 
+std::optional<Region> RegionNamed(const std::string& name) {
+  if (name == "ntsc") return Region::kNtsc;
+  if (name == "pal") return Region::kPal;
+  if (name == "japan") return Region::kJapan;
+  return std::nullopt;
+}
+
 }  // namespace
+
+MachineConfig MachineConfigFor(const CommandLine& options) {
+  MachineConfig config;
+  config.hardware = options.hardware;
+  config.sound = SoundOn(options);
+  if (options.region) config.region = *options.region;
+  if (options.mapper) config.mapper = *options.mapper;
+  return config;
+}
 
 std::string Usage() {
   return R"(usage: smsemu [options] [ROM]
@@ -50,7 +68,8 @@ options of the console as specified:
                          SIGTERM) and then prints its summary; without a cartridge it ends
                          at once
   --screenshot FILE.png  at the end of a headless run, write the last presented frame
-                         (256 x 192) as a PNG image (black when no frame was presented)
+                         (256 x 192, or 256 x 224 in the 224-line mode of --hardware) as
+                         a PNG image (black when no frame was presented)
   --hold A-B:KEYS        in a headless run, hold KEYS (comma separated, among up, down, left,
                          right, z, x, pause) during frames A to B, counting the machine's frames
                          from 1 (1 <= A <= B): pressed before frame A is emulated, released
@@ -74,6 +93,14 @@ options of the console as specified:
                          (NTSC), its ports and cartridges
   --debug-trap           show the current scanline in a message box whenever the program
                          counter reaches 0x0522
+  --hardware             the console as the real one (second revision) behaves instead of
+                         the specified one: its video chip and timing, ports, cartridge
+                         mappers and RAM; a drop switches it off and on
+  --region R             with --hardware: ntsc (the default; 262 lines, 59.92 frames a
+                         second), pal (313 lines, 49.70) or japan (NTSC timing, a Japanese
+                         console's ports)
+  --mapper M             with --hardware: the cartridge's mapper, sega or codemasters,
+                         instead of the one found in the cartridge's program
   --help                 show this text and exit
   --                     end of options: what follows is the ROM path
 
@@ -160,6 +187,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     const PlayerOptionKind playerKind = PlayerOptionKindOf(name);
     const bool takesValue = name == "--frames" || name == "--screenshot" || name == "--hold" ||
                             name == "--save-state" || name == "--load-state" || name == "--wav" ||
+                            name == "--region" || name == "--mapper" ||
                             playerKind == PlayerOptionKind::kValue;
     if (takesValue && !value) {
       if (i + 1 >= args.size()) return fail(name + " needs a value");
@@ -203,6 +231,14 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       options.loadState = *value;
     } else if (name == "--hardware") {
       options.hardware = true;
+    } else if (name == "--region") {
+      options.region = RegionNamed(*value);
+      if (!options.region) return fail("--region wants ntsc, pal or japan; got '" + *value + "'");
+    } else if (name == "--mapper") {
+      options.mapper = MapperChoiceNamed(*value);
+      if (!options.mapper) {
+        return fail("--mapper wants sega or codemasters; got '" + *value + "'");
+      }
     } else if (playerKind != PlayerOptionKind::kNone) {
       std::string error = ApplyPlayerOption(name, value, options.player);
       if (!error.empty()) return fail(error);
@@ -216,6 +252,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     return fail(error);
   }
   if (options.player.play) options.sound = options.hardware = true;
+  if (!options.hardware) {
+    if (options.region) return fail("--region works only with --hardware");
+    if (options.mapper) return fail("--mapper works only with --hardware");
+  }
   if (!options.headless) {
     if (options.frames) return fail("--frames works only with --headless");
     if (!options.screenshot.empty()) return fail("--screenshot works only with --headless");

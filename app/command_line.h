@@ -11,8 +11,12 @@
 
 #include "app/headless_runner.h"
 #include "app/player_options.h"
+#include "bus/mapper_choice.h"
+#include "vdp/region.h"
 
 namespace sms {
+
+struct MachineConfig;
 
 struct CommandLine {
   bool help = false;
@@ -27,8 +31,11 @@ struct CommandLine {
   std::optional<std::string> loadState;
   std::optional<std::string> romPath;
   PlayerOptions player;  // the player's set (app/player_options.h)
-  // --hardware, or --play: the console as the silicon behaves.
+  // --hardware, or --play: the console as the real one behaves, with its region and cartridge
+  // mapper (both only with it; unset: NTSC, and the mapper detected from each cartridge).
   bool hardware = false;
+  std::optional<Region> region;
+  std::optional<MapperChoice> mapper;
 };
 
 struct CommandLineResult {
@@ -41,6 +48,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
 
 // Whether the console gets its sound generator: --sound, or --wav, which records it.
 bool SoundOn(const CommandLine& options);
+// The machine the options ask for.
+MachineConfig MachineConfigFor(const CommandLine& options);
 
 // The usage text, ending in a newline.
 std::string Usage();

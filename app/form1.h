@@ -53,7 +53,10 @@ constexpr std::optional<uint8_t> JoypadMask(int keyCode) {
 
 class Form1 final : public WindowEvents {
  public:
-  Form1(Platform& platform, Machine& machine) : platform_(platform), machine_(machine) {}
+  // The window shows the hardware profile's frames at the real console's rate.
+  Form1(Platform& platform, Machine& machine) : platform_(platform), machine_(machine) {
+    if (machine.Config().hardware) loop_.FramesPerSecond = machine.FramesPerSecond();
+  }
 
   // A held key's auto-repeat clears the already clear bit again; opposite directions may be
   // held together.

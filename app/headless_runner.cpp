@@ -112,9 +112,7 @@ int RunHeadless(Platform& platform, const CommandLine& options,
   PaletteTable palette{};
   if (!LoadPalette(platform, palette)) return 1;
 
-  MachineConfig config;
-  config.hardware = options.hardware;
-  config.sound = SoundOn(options);
+  const MachineConfig config = MachineConfigFor(options);
   auto machine = Machine::Create(config);
   PlatformHost host(platform);
   machine->SetHost(&host);
@@ -204,11 +202,12 @@ int RunHeadless(Platform& platform, const CommandLine& options,
   }
 
   if (!options.screenshot.empty()) {
-    // The picture of the last frame run; black when none was.
+    // The picture of the last frame run, as tall as the chip drew it; black when none was.
     const std::vector<uint32_t> black(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
     const uint32_t* pixels = frames > 0 ? machine->FrameBuffer() : black.data();
+    const int height = frames > 0 ? machine->PictureHeight() : kScreenHeight;
     std::string error;
-    const std::vector<uint8_t> png = EncodePng(pixels, kScreenWidth, kScreenHeight, error);
+    const std::vector<uint8_t> png = EncodePng(pixels, kScreenWidth, height, error);
     if (png.empty()) {
       std::cerr << "smsemu: cannot write the screenshot '" << options.screenshot << "': " << error
                 << '\n';

@@ -43,9 +43,7 @@ int RunWindow(Platform& platform, const CommandLine& options) {
     return 1;  // asked to end while the palette's box was open: the start failed all the same
   }
 
-  MachineConfig config;
-  config.hardware = options.hardware;
-  config.sound = SoundOn(options);
+  const MachineConfig config = MachineConfigFor(options);
   auto machine = Machine::Create(config);
   PlatformHost host(platform);
   machine->SetHost(&host);

@@ -1,7 +1,8 @@
 // Whole-machine throughput on tests/roms/busy.asm (a CPU-bound loop with no I/O): frames per
-// second through RunFrame, against the CPU alone executing the same number of scanlines on
-// the console's bus with no VDP calls and no frame ends; and the cost of saving and loading
-// a state.
+// second through RunFrame, in the specified console and in the hardware profile (NTSC frames
+// of 262 lines, run instruction by instruction), against the CPU alone executing the same
+// number of scanlines on the console's bus with no VDP calls and no frame ends; and the cost
+// of saving and loading a state.
 //
 //   build/bench/machine_bench     (figures: frames/s, emulated cycles/s)
 #include <benchmark/benchmark.h>
@@ -43,6 +44,19 @@ void BM_RunFrame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(machine->TotalCycles()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RunFrame)->Unit(benchmark::kMillisecond);
+
+void BM_RunFrameHardware(benchmark::State& state) {
+  auto machine = sms::Machine::Create({.hardware = true});
+  machine->Start(BusyCartridge());
+  for (auto _ : state) {
+    for (int i = 0; i < kFramesPerRun; ++i) machine->RunFrame();
+  }
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(machine->Frames()), benchmark::Counter::kIsRate);
+  state.counters["cycles/s"] =
+      benchmark::Counter(static_cast<double>(machine->TotalCycles()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RunFrameHardware)->Unit(benchmark::kMillisecond);
 
 // A save state of the running machine, and loading one back: what a save key, rewind or
 // run-ahead costs.

@@ -13,6 +13,11 @@
 // even while it shows ROM, and they read back until the slot-2 register is written again,
 // so the slots cannot be plain pointers into the image.
 //
+// HardwareSegaMapper, beside it, is the same mapper as the real console has it (the hardware
+// profile): ROM takes no writes, the cartridge RAM is 32 KB in two banks, and no RAM byte is
+// lost when a bank is switched or unmapped. Other cartridge hardware of the real console
+// (bus/codemasters_mapper.h) and the choice between them (bus/mapper_choice.h) sit beside it.
+//
 // Usage:
 //   Memory memory;                                   // starts with an empty SegaMapper
 //   memory.InsertCartridge(std::move(fileBytes));    // pages 0-2 into the window
@@ -133,5 +138,70 @@ constexpr int32_t BankCountFor(size_t length) {
   const bool up = rest > half || (rest == half && whole % 2 == 1);
   return static_cast<int32_t>(whole + (up ? 1 : 0));
 }
+
+// ---- The real console's cartridges (the hardware profile) ----------------------------------
+
+// Pages of a cartridge file on the real console: every 16 KB the file starts, at least one.
+// A register value selects page value mod count: on a cartridge whose page count is a power of
+// two (all real ones) that is the mapper's unconnected high bits; a 32 KB cartridge shows its
+// first page again in slot 2, as its ROM does without a mapper.
+constexpr uint32_t HardwarePageCount(size_t length) {
+  const size_t pages = (length + kPageSize - 1) / kPageSize;
+  return pages == 0 ? 1 : static_cast<uint32_t>(pages);
+}
+
+// Copies bytes [from, from + length) of `page` of the file to `out`. Bytes past the file's end
+// read 0xFF, as an erased ROM does: a file that is not a whole number of pages is a ROM
+// image cut short, not one with zeros after it.
+void CopyHardwarePage(const std::vector<uint8_t>& file, uint32_t page, uint32_t from, uint8_t* out,
+                      uint32_t length);
+
+// The console's standard mapper as the real console has it. Registers at 0xFFFC-0xFFFF as
+// SegaMapper's, with the real cartridge's behaviour:
+//   - ROM takes no writes: a write to 0x0000-0xBFFF while slot 2 shows ROM changes nothing.
+//   - 0xFFFC bit 3 maps the cartridge RAM into slot 2, bit 2 picks which of its two 16 KB
+//     banks; unmapping shows the slot-2 ROM page again (the one 0xFFFF selected meanwhile).
+//   - Every RAM byte is kept across bank switches and unmapping.
+//   - 0x0000-0x03FF always show page 0; power-on banks are 0, 1, 2.
+// Bit 4 of 0xFFFC (cartridge RAM over work RAM) is not modelled: which mapper chips have it is
+// not documented, and a program that used it would meet work RAM instead. Bits 1-0 ("bank
+// shift") and 7 (ROM write enable, no effect on retail cartridges) do nothing here; what bank
+// shift does is not documented either.
+class HardwareSegaMapper final : public Mapper {
+ public:
+  static constexpr uint32_t kRamSize = 2 * kCartRamSize;  // two banks of 16 KB
+
+  std::unique_ptr<Mapper> Clone() const override {
+    return std::make_unique<HardwareSegaMapper>(*this);
+  }
+  std::string Kind() const override { return "sega-hardware"; }
+  // A power-on with this cartridge: banks 0, 1, 2 in the window, the RAM unmapped and clear.
+  void Insert(Memory& memory, const std::vector<uint8_t>& file) override;
+  void Write(Memory& memory, uint32_t address, uint8_t value) override;
+  MapperState State() const override;
+  bool SetState(Memory& memory, const MapperState& state) override;
+  const std::vector<uint8_t>& File() const override { return file_; }
+  // Both banks, the first at 0; the mapped one as slot 2 shows it now.
+  std::vector<uint8_t> Ram(const Memory& memory) const override;
+  bool SetRam(Memory& memory, std::span<const uint8_t> ram) override;
+  bool RamUsed() const override { return ramUsed_; }
+
+  uint8_t Control() const { return control_; }
+  uint8_t Bank(int slot) const { return banks_[static_cast<size_t>(slot) % 3]; }
+
+ private:
+  bool RamMapped() const { return (control_ & 0x08) != 0; }
+  uint32_t RamBank() const { return (control_ >> 2) & 1; }
+  void SetControl(Memory& memory, uint8_t value);
+  // The page `banks_[slot]` selects into the slot (from 0x0400 in slot 0).
+  void ShowRom(Memory& memory, int slot) const;
+
+  std::vector<uint8_t> file_;
+  uint8_t control_ = 0;
+  std::array<uint8_t, 3> banks_{0, 1, 2};
+  // The RAM's banks; while one is mapped, slot 2 of the window is its live copy.
+  std::array<uint8_t, kRamSize> ram_{};
+  bool ramUsed_ = false;
+};
 
 }  // namespace sms

@@ -7,9 +7,11 @@
 // (core/frame_loop.h). Nothing host-side is console state: the palette only turns the
 // chip's colour values into host pixels, the host only shows messages.
 //
-// The CPU is built for one profile (z80/profile.h), chosen when the machine is made; the
-// rest of the machine is the same for both, so front ends hold a Machine and never see the
-// profile.
+// The CPU is built for one profile (z80/profile.h), chosen when the machine is made, and so
+// are the video chip, the port decoder and the cartridge hardware; front ends hold a Machine
+// and never see the profile. A drop differs too: the specified console only inserts the
+// cartridge and resets the CPU and video chip, while the hardware profile switches the
+// console off and on with it (fresh RAM, the cartridge's own mapper, a frame from its top).
 //
 // Usage:
 //   auto machine = Machine::Create({});            // the specified console
@@ -27,6 +29,7 @@
 
 #include "bus/console_bus.h"
 #include "bus/console_host.h"
+#include "bus/mapper_choice.h"
 #include "bus/memory.h"
 #include "bus/ports.h"
 #include "core/frame_loop.h"
@@ -45,6 +48,9 @@ struct MachineConfig {
   // The hardware profile's television standard and port behaviour; the specified console
   // has none of its own.
   Region region = Region::kNtsc;
+  // The hardware profile's cartridge hardware: detected from each cartridge, or the one
+  // named. The specified console has its one mapper.
+  MapperChoice mapper = MapperChoice::kDetect;
   // The sound generator on its ports; without it their writes vanish and no sound is made.
   bool sound = false;
   // The clock the generator counts the console's cycles against. 0: the console's own (the
@@ -60,7 +66,7 @@ struct MachineConfig {
   }
 };
 
-class Machine : private SoundPortSink {
+class Machine : private SoundPortSink, private LineClock {
  public:
   static std::unique_ptr<Machine> Create(const MachineConfig& config = {});
   virtual ~Machine() = default;
@@ -79,15 +85,26 @@ class Machine : private SoundPortSink {
   void InsertCartridge(const std::vector<uint8_t>& file) { memory_.InsertCartridge(file); }
   void ResetVdp() { vdp_.ResetVdp(); }
   virtual void ResetCpu() = 0;
-  // What a drop does: insert, then reset the VDP and the CPU. The loop's counters carry on.
-  // With sound, the generator falls silent too: a new game does not inherit the notes of the
-  // one before.
+  // What a drop does. The specified console: insert, then reset the VDP and the CPU; work
+  // RAM, cartridge RAM and the loop's counters carry on. The hardware profile: a power cycle
+  // with the cartridge (PowerCycle). With sound, the generator falls silent too: a new game
+  // does not inherit the notes of the one before.
   void Start(const std::vector<uint8_t>& file) {
+    if (config_.hardware) {
+      PowerCycle(file);
+      return;
+    }
     InsertCartridge(file);
     ResetVdp();
     ResetCpu();
     if (sound_) sound_->Reset();
   }
+  // The console switched off and on with this cartridge in it: work RAM clear, the mapper the
+  // configuration gives the cartridge with its RAM clear (a battery save goes back in through
+  // the mapper's SetRam afterwards), the ports, the video chip, the sound generator and the
+  // CPU as at power-on, and the loop at the top of a frame. The machine's frame and cycle
+  // counts carry on.
+  void PowerCycle(const std::vector<uint8_t>& file);
 
   // Runs the console up to the end of its next frame (the close of line 312) and returns.
   FrameInfo RunFrame();
@@ -96,6 +113,8 @@ class Machine : private SoundPortSink {
   uint8_t& JoypadPort() { return ports_.JoypadPort; }
   // The second joypad, the same layout; only the hardware profile's ports carry it.
   uint8_t& Joypad2() { return ports_.Joypad2; }
+  // The RESET button, held; only the hardware profile's ports show it (port 0xDD bit 4).
+  bool& ResetHeld() { return ports_.ResetHeld; }
 
   // The console's pause button: one NMI per press in the hardware profile, nothing in the
   // specified one, which has no NMI.
@@ -172,6 +191,8 @@ class Machine : private SoundPortSink {
  private:
   // A write to the sound generator's ports, stamped with its cycle in the frame.
   void SoundWrite(uint8_t value) override;
+  // For the hardware profile's H counter.
+  int CycleInLine() const override { return loop_.CycleCounter + timing::CyclesPerLine; }
 
   std::unique_ptr<SoundGenerator> sound_;
   std::vector<int16_t> frameSound_;

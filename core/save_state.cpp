@@ -24,9 +24,13 @@ constexpr Tag kMemTag{'M', 'E', 'M', ' '};
 constexpr Tag kCartTag{'C', 'A', 'R', 'T'};
 constexpr Tag kVdpTag{'V', 'D', 'P', ' '};
 constexpr Tag kPortTag{'P', 'O', 'R', 'T'};
+constexpr Tag kIoTag{'I', 'O', ' ', ' '};
 constexpr Tag kLoopTag{'L', 'O', 'O', 'P'};
 constexpr Tag kSoundTag{'S', 'N', 'D', ' '};
-constexpr size_t kSectionCount = 6;  // and the sound generator's, when there is one
+constexpr size_t kSectionCount = 6;  // and the port latches' and the sound generator's
+// The first version, and the one that added the hardware profile's port latches.
+constexpr uint16_t kFirstVersion = 1;
+constexpr uint16_t kPortLatchesVersion = 2;
 
 // Everything a state holds, parsed and checked before any of it reaches the machine.
 struct Parsed {
@@ -37,6 +41,10 @@ struct Parsed {
   MapperState mapper;
   VdpState vdp;
   uint8_t joypad = 0xFF;
+  bool hasLatches = false;
+  PortLatches latches;
+  uint8_t joypad2 = 0xFF;
+  bool resetHeld = false;
   LoopState loop;
   bool hasSound = false;
   SoundState sound;
@@ -204,20 +212,37 @@ void ReadLoop(Reader& r, LoopState& s) {
   }
 }
 
+void WriteLatches(Writer& w, const Ports& ports) {
+  w.U8(ports.Latches().ioControl);
+  w.U8(ports.Latches().memoryControl);
+  w.U8(ports.Latches().hCounter);
+  w.U8(ports.Joypad2);
+  w.Bool(ports.ResetHeld);
+}
+
+// Every byte is a value the latches can hold.
+void ReadLatches(Reader& r, Parsed& p) {
+  p.latches.ioControl = r.U8();
+  p.latches.memoryControl = r.U8();
+  p.latches.hCounter = r.U8();
+  p.joypad2 = r.U8();
+  p.resetHeld = r.Bool();
+}
+
 uint32_t CartridgeCrc(const Memory& memory) { return Crc32(memory.mapper().File()); }
 
 }  // namespace
 
 std::vector<uint8_t> Machine::SaveState() const {
-  Writer w(160 * 1024);  // a little more than a state, so the bytes are never moved
+  Writer w(192 * 1024);  // a little more than a state, so the bytes are never moved
   for (char c : kStateMagic) w.U8(static_cast<uint8_t>(c));
-  w.U16(kStateVersion);
+  w.U16(config_.hardware ? kPortLatchesVersion : kFirstVersion);
   w.U16(config_.hardware ? kHardwareFlag : 0);
   w.U32(CartridgeCrc(memory_));
   w.U32(static_cast<uint32_t>(memory_.mapper().File().size()));
   w.U32(0);  // body size
   w.U32(0);  // body CRC
-  w.U32(static_cast<uint32_t>(kSectionCount + (sound_ ? 1 : 0)));
+  w.U32(static_cast<uint32_t>(kSectionCount + (config_.hardware ? 1 : 0) + (sound_ ? 1 : 0)));
 
   WriteSection(w, kCpuTag, [&] { WriteCpu(w, CpuState()); });
   WriteSection(w, kMemTag, [&] {
@@ -228,6 +253,7 @@ std::vector<uint8_t> Machine::SaveState() const {
   WriteSection(w, kCartTag, [&] { WriteMapper(w, memory_.mapper().State()); });
   WriteSection(w, kVdpTag, [&] { WriteVdp(w, vdp_.State()); });
   WriteSection(w, kPortTag, [&] { w.U8(ports_.JoypadPort); });
+  if (config_.hardware) WriteSection(w, kIoTag, [&] { WriteLatches(w, ports_); });
   WriteSection(w, kLoopTag, [&] { WriteLoop(w, loop_); });
   if (sound_) WriteSection(w, kSoundTag, [&] { WriteSound(w, sound_->State()); });
 
@@ -268,7 +294,7 @@ bool Machine::LoadState(std::span<const uint8_t> bytes, std::string& error) {
     return refuse("it was written by a newer version of this emulator (state version " +
                   std::to_string(version) + ")");
   }
-  if (version != kStateVersion) {
+  if (version < kFirstVersion) {
     return refuse("it has an unknown state version (" + std::to_string(version) + ")");
   }
   if (((flags & kHardwareFlag) != 0) != config_.hardware || (flags & ~kHardwareFlag) != 0) {
@@ -282,7 +308,10 @@ bool Machine::LoadState(std::span<const uint8_t> bytes, std::string& error) {
   if (body.size() < bodySize) return refuse("the file is cut short");
   if (body.size() > bodySize) return refuse("the file has bytes after the state's end");
   if (Crc32(body) != bodyCrc) return refuse("it is damaged (its checksum does not match)");
-  if (sections != kSectionCount && sections != kSectionCount + 1) {
+  // The port latches are there from version 2 on, in the hardware profile's states.
+  const bool hasLatches = config_.hardware && version >= kPortLatchesVersion;
+  const size_t required = kSectionCount + (hasLatches ? 1 : 0);
+  if (sections != required && sections != required + 1) {
     return refuse("it is damaged (wrong number of sections)");
   }
 
@@ -308,10 +337,14 @@ bool Machine::LoadState(std::span<const uint8_t> bytes, std::string& error) {
   section(kCartTag, [&](Reader& s) { ReadMapper(s, p.mapper, current.ram.size()); });
   section(kVdpTag, [&](Reader& s) { ReadVdp(s, p.vdp, vdp_.ConsoleFrame().size()); });
   section(kPortTag, [&](Reader& s) { p.joypad = s.U8(); });
+  if (hasLatches) {
+    p.hasLatches = true;
+    section(kIoTag, [&](Reader& s) { ReadLatches(s, p); });
+  }
   section(kLoopTag, [&](Reader& s) { ReadLoop(s, p.loop); });
   // The sound is write-only to the program, so a state goes on with or without it: one taken
   // with sound off starts the generator afresh, one taken with sound on loads without it.
-  if (sections == kSectionCount + 1) {
+  if (sections == required + 1) {
     p.hasSound = true;
     section(kSoundTag, [&](Reader& s) { ReadSound(s, p.sound); });
   }
@@ -322,7 +355,13 @@ bool Machine::LoadState(std::span<const uint8_t> bytes, std::string& error) {
   const VdpState vdpBefore = vdp_.State();
   if (!vdp_.SetState(p.vdp)) return refuse("it holds values the console could never have");
   Memory& memory = memory_;
-  if (!memory.mapper().SetState(memory, p.mapper)) {
+  const bool slot2TakesWritesBefore = memory.Slot2TakesWrites;
+  // The mapper says whether slot 2 takes writes (the real console's mappers only while RAM
+  // is there); a state that says otherwise could not have been saved.
+  if (!memory.mapper().SetState(memory, p.mapper) ||
+      (config_.hardware && memory.Slot2TakesWrites != p.slot2TakesWrites)) {
+    memory.mapper().SetState(memory, current);
+    memory.Slot2TakesWrites = slot2TakesWritesBefore;
     vdp_.SetState(vdpBefore);
     return refuse("it holds values the console could never have");
   }
@@ -331,6 +370,14 @@ bool Machine::LoadState(std::span<const uint8_t> bytes, std::string& error) {
   memory.Slot2TakesWrites = p.slot2TakesWrites;
   SetCpuState(p.cpu);
   ports_.JoypadPort = p.joypad;
+  if (config_.hardware) {
+    // A state from before the latches were kept: as the console starts.
+    ports_.SetLatches(p.hasLatches ? p.latches : PortLatches{});
+    if (p.hasLatches) {
+      ports_.Joypad2 = p.joypad2;
+      ports_.ResetHeld = p.resetHeld;
+    }
+  }
   loop_ = p.loop;
   if (sound_) {
     if (p.hasSound) {

@@ -403,7 +403,14 @@ RETRO_API void retro_unload_game(void) { gSession.reset(); }
 RETRO_API void retro_reset(void) {
   if (!gSession) return;
   sms::libretro::ApplyPendingSaveRam(*gSession);
-  gSession->machine->Start(gSession->file);
+  sms::Machine& machine = *gSession->machine;
+  machine.Start(gSession->file);
+  // The hardware profile's start is a power cycle, which clears the cartridge RAM; the
+  // battery on the cartridge keeps it, and the front end's copy is what it kept.
+  if (machine.Config().hardware) {
+    sms::Memory& memory = machine.memory();
+    memory.mapper().SetRam(memory, gSession->saveRam);
+  }
 }
 
 RETRO_API void retro_run(void) {

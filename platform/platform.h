@@ -138,6 +138,12 @@ class Platform {
 
   // Shows rows 0-191 of a 256-wide frame of 0x00RRGGBB pixels (blue in bits 0-7), top row first.
   virtual void Present(const uint32_t* pixels) { (void)pixels; }
+  // The same for a picture of `height` rows: 192, or 224 in the real video chip's 224-line
+  // mode. A platform that shows only 192 rows shows the top ones.
+  virtual void PresentRows(const uint32_t* pixels, int height) {
+    (void)height;
+    Present(pixels);
+  }
 
   // Live sound (--sound). OpenAudio starts the audio output for frames whose sound comes at
   // `expectedPace` samples a second of real time; without a device it says so in one line on

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "core/machine.h"
 
 namespace sms {
 namespace {
@@ -52,6 +53,31 @@ TEST(CommandLine, UnderstoodArguments) {
   }
 }
 
+// The machine each set of profile options builds.
+TEST(CommandLine, TheHardwareProfileItsRegionAndMapper) {
+  struct Case {
+    Args args;
+    MachineConfig config;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{"--hardware"}, {.hardware = true}},
+      {{"--hardware", "--region", "pal"}, {.hardware = true, .region = Region::kPal}},
+      {{"--region=japan", "--hardware"}, {.hardware = true, .region = Region::kJapan}},
+      {{"--hardware", "--region", "ntsc", "--mapper", "codemasters"},
+       {.hardware = true, .mapper = MapperChoice::kCodemasters}},
+      {{"--hardware", "--mapper=sega"}, {.hardware = true, .mapper = MapperChoice::kSega}},
+  };
+  for (const Case& c : cases) {
+    auto r = ParseCommandLine(c.args);
+    ASSERT_EQ(r.error, "") << testing::PrintToString(c.args);
+    const MachineConfig config = MachineConfigFor(r.options);
+    EXPECT_EQ(config.hardware, c.config.hardware) << testing::PrintToString(c.args);
+    EXPECT_EQ(config.region, c.config.region) << testing::PrintToString(c.args);
+    EXPECT_EQ(config.mapper, c.config.mapper) << testing::PrintToString(c.args);
+  }
+}
+
 TEST(CommandLine, HoldsNameFramesAndKeys) {
   auto r = ParseCommandLine(
       {"--headless", "--hold", "10-20:up,z", "--hold=1-1:Left,right,down,x", "g.sms"});
@@ -95,6 +121,13 @@ TEST(CommandLine, RefusedArguments) {
       {{"--headless", "--hold", "12:up"}, "FIRST-LAST:KEYS"},
       {{"--headless", "--hold", "1-2"}, "FIRST-LAST:KEYS"},
       {{"--headless", "--hold", "a-2:up"}, "FIRST-LAST:KEYS"},
+      {{"--region", "pal"}, "--region works only with --hardware"},
+      {{"--mapper", "sega"}, "--mapper works only with --hardware"},
+      {{"--hardware", "--region", "secam"}, "--region wants ntsc, pal or japan; got 'secam'"},
+      {{"--hardware", "--region", "PAL"}, "got 'PAL'"},
+      {{"--hardware", "--region"}, "--region needs a value"},
+      {{"--hardware", "--mapper", "korean"}, "--mapper wants sega or codemasters"},
+      {{"--hardware=1"}, "--hardware takes no value"},
   };
   for (const Case& c : cases) {
     auto r = ParseCommandLine(c.args);
@@ -106,7 +139,8 @@ TEST(CommandLine, RefusedArguments) {
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = Usage();
   for (const char* option : {"--headless", "--frames N", "--screenshot FILE.png", "--hold A-B:KEYS",
-                             "--debug-trap", "--sound", "--wav FILE", "--help", "usage: smsemu"}) {
+                             "--debug-trap", "--sound", "--wav FILE", "--help", "usage: smsemu",
+                             "--hardware", "--region R", "--mapper M"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

@@ -94,9 +94,11 @@ struct LoopFixture {
 // The window's loop over a machine double that only counts its frames.
 struct FrameCounter {
   uint64_t frames = 0;
-  std::vector<uint32_t> picture = std::vector<uint32_t>(256 * 193);
+  int height = 192;
+  std::vector<uint32_t> picture = std::vector<uint32_t>(256 * 224);
   void RunFrame() { ++frames; }
   const uint32_t* FrameBuffer() const { return picture.data(); }
+  int PictureHeight() const { return height; }
 };
 
 struct WindowFixture {
@@ -227,6 +229,58 @@ TEST(RunLoop, FramesArePacedTo19MsWithA32BitClock) {
     EXPECT_EQ(f.platform.sleeps, c.sleeps) << c.what;
     EXPECT_EQ(f.platform.clockReads.size(), 1 + 2 * c.frameMs.size()) << c.what;
     EXPECT_EQ(f.loop.FrameStartTime, f.platform.clockReads.back()) << c.what;
+  }
+}
+
+// The real console's pace: frames due on a schedule at its rate, however long each took to
+// emulate, so that a long run lasts what the console's frames last although the clock counts
+// whole milliseconds (a period rounded to 16 or 17 ms would be 400 ms off after 600 frames).
+TEST(RunLoop, HardwareFramesKeepTheConsolesRateOverTime) {
+  struct Case {
+    const char* what;
+    double fps;
+    uint32_t start;
+    uint32_t frameMs;  // how long each frame takes to emulate
+    int frames;
+  };
+  const Case cases[] = {
+      {"NTSC, fast frames", 59.9227, 1000, 3, 600},
+      {"PAL, fast frames", 49.7015, 1000, 5, 500},
+      {"NTSC, frames of 16 ms", 59.9227, 1000, 16, 600},
+      {"NTSC across the clock's wrap", 59.9227, 0xFFFFF000u, 2, 600},
+  };
+  for (const Case& c : cases) {
+    WindowFixture f;
+    f.loop.FramesPerSecond = c.fps;
+    f.platform.clock = c.start;
+    for (int i = 0; i < c.frames; ++i) f.platform.clockSteps.push_back(c.frameMs);
+    f.Run(static_cast<uint64_t>(c.frames));
+    const int64_t due = static_cast<int64_t>(c.frames * 1000.0 / c.fps);  // the last frame's
+    const int64_t elapsed = static_cast<uint32_t>(f.platform.clock - c.start);
+    EXPECT_GE(elapsed, due - 1) << c.what;
+    EXPECT_LE(elapsed, due + c.frameMs) << c.what;
+    // One clock read on entry, then one per frame end.
+    EXPECT_EQ(f.platform.clockReads.size(), 1u + static_cast<size_t>(c.frames)) << c.what;
+  }
+}
+
+// A loop that falls far behind starts a new schedule instead of running frames unpaced.
+TEST(RunLoop, HardwareFramesFarBehindStartANewSchedule) {
+  WindowFixture f;
+  f.loop.FramesPerSecond = 59.9227;
+  f.platform.clockSteps = {500, 2, 2, 2};  // a message box held the first frame for 500 ms
+  f.Run(4);
+  // Frame 1 ends at 1500, far past its due time 1016: the schedule starts there, and the
+  // next frames are due at 1516.7, 1533.4 and 1550.1.
+  EXPECT_EQ(f.platform.sleeps, (std::vector<uint32_t>{14, 15, 15}));
+}
+
+TEST(RunLoop, FrameEndPresentsAsManyRowsAsThePictureHas) {
+  for (int height : {192, 224}) {
+    WindowFixture f;
+    f.machine.height = height;
+    f.Run(1);
+    EXPECT_EQ(f.platform.presentedRows, height);
   }
 }
 

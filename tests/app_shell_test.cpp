@@ -326,17 +326,19 @@ std::vector<uint32_t> ReadPng(const std::string& path, int& width, int& height) 
   return pixels;
 }
 
+// Display on, colour RAM entry 0 (the backdrop of blank tiles) = colour value 0x03, then JR $
+// for ever.
+const std::vector<uint8_t> kRedCartridge = {0xF3,                    // DI
+                                            0x3E, 0x40, 0xD3, 0xBF,  // register 1 = 0x40
+                                            0x3E, 0x81, 0xD3, 0xBF,  //
+                                            0x3E, 0x00, 0xD3, 0xBF,  // colour RAM address 0
+                                            0x3E, 0xC0, 0xD3, 0xBF,  //
+                                            0x3E, 0x03, 0xD3, 0xBE,  // colour value 0x03
+                                            0x18, 0xFE};             // JR $
+
 TEST_F(ProgramTest, HeadlessRunCountsFramesAndWritesTheLastOne) {
   CopyPalette();
-  // Display on, colour RAM entry 0 (the backdrop of blank tiles) = colour value 0x03, then
-  // JR $ for ever.
-  folder_.Write("red.sms", {0xF3,                    // DI
-                            0x3E, 0x40, 0xD3, 0xBF,  // register 1 = 0x40: display on
-                            0x3E, 0x81, 0xD3, 0xBF,  //
-                            0x3E, 0x00, 0xD3, 0xBF,  // colour RAM address 0
-                            0x3E, 0xC0, 0xD3, 0xBF,  //
-                            0x3E, 0x03, 0xD3, 0xBE,  // colour value 0x03
-                            0x18, 0xFE});            // JR $
+  folder_.Write("red.sms", kRedCartridge);
   Outcome o = Run("--headless --frames 4 --screenshot shot.png red.sms");
   ASSERT_EQ(o.exitCode, 0) << o.err;
   EXPECT_EQ(o.err, "");
@@ -356,6 +358,42 @@ TEST_F(ProgramTest, HeadlessRunCountsFramesAndWritesTheLastOne) {
   // Colour value 0x03 is pure red in the generated palette: red in the file's third byte.
   for (size_t i : {size_t{0}, size_t{255}, size_t{191 * 256}, shot.size() - 1}) {
     EXPECT_EQ(shot[i], 0xFF0000u) << "pixel " << i;
+  }
+}
+
+// --hardware runs the real console's frames for its region, and the screenshot is as tall as
+// the picture (the 224-line mode's 224 rows).
+TEST_F(ProgramTest, HardwareRunsTheFramesOfItsRegion) {
+  CopyPalette();
+  folder_.Write("red.sms", kRedCartridge);
+  struct Case {
+    const char* options;
+    long long lines;
+  };
+  const Case cases[] = {{"--hardware", 262},
+                        {"--hardware --region pal", 313},
+                        {"--hardware --region=japan", 262},
+                        {"", 313}};
+  for (const Case& c : cases) {
+    Outcome o = Run(std::string("--headless --frames 4 ") + c.options + " red.sms");
+    ASSERT_EQ(o.exitCode, 0) << c.options << ": " << o.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(o.out, m, std::regex(R"(cycles=(\d+))"))) << o.out;
+    const long long cycles = std::stoll(m[1]);
+    EXPECT_GE(cycles, 4 * 228 * c.lines - 228) << c.options;
+    EXPECT_LE(cycles, 4 * 228 * c.lines + 228) << c.options;
+  }
+
+  const std::string tall = std::string(SMS_BINARY_DIR) + "/roms/mode224.sms";
+  if (!fs::exists(tall)) GTEST_SKIP() << "test cartridge not built: " << tall;
+  for (const char* options : {"--hardware", ""}) {
+    Outcome o = Run(std::string("--headless --frames 12 --screenshot tall.png ") + options + " '" +
+                    tall + "'");
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    int width = 0, height = 0;
+    ReadPng(folder_.path() + "/tall.png", width, height);
+    EXPECT_EQ(width, 256);
+    EXPECT_EQ(height, *options ? 224 : 192) << options;
   }
 }
 

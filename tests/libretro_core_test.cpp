@@ -268,6 +268,25 @@ TEST(LibretroCore, RefusedStatesChangeNothing) {
   }
 }
 
+// The hardware profile's reset is a power cycle; the cartridge RAM comes back from the save
+// file, as a battery keeps it. The file holds both of the real mapper's banks.
+TEST(LibretroCore, HardwareResetKeepsTheCartridgeRam) {
+  LOAD_CARTRIDGE_OR_SKIP(battery, TestRom("battery"));
+  LibretroFrontend f(kCore);
+  f.options["smsemu_profile"] = "hardware";
+  ASSERT_TRUE(f.LoadContent(battery));
+  ASSERT_EQ(f.api.get_memory_size(RETRO_MEMORY_SAVE_RAM), 0x8000u);
+  uint8_t* saveRam = f.Memory(RETRO_MEMORY_SAVE_RAM);
+  saveRam[0] = 41;
+  saveRam[0x7FFF] = 7;
+  for (int frame = 0; frame < 5; ++frame) f.Run();
+  EXPECT_EQ(saveRam[0], 42);
+  f.api.reset();
+  f.Run();
+  EXPECT_EQ(saveRam[0], 43);
+  EXPECT_EQ(saveRam[0x7FFF], 7);
+}
+
 TEST(LibretroCore, RetroPadReachesTheJoypadPorts) {
   LOAD_CARTRIDGE_OR_SKIP(pads, TestRom("pad_echo"));
   LibretroFrontend f(kCore);

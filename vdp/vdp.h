@@ -2,8 +2,8 @@
 // two-byte control latch, the line-interrupt counter and the scanline renderers.
 //
 // The port decoder forwards the VDP ports here (VdpControlWrite, VdpDataWrite, VdpDataRead,
-// VdpStatusRead, VdpVCounter); the run loop calls VdpScanline after every completed line
-// (0..LinesPerFrame() - 1) and RenderLine right after it for lines below ActiveHeight(), and
+// VdpStatusRead, VdpVCounter, VdpHCounter); the run loop calls VdpScanline after every completed
+// line (0..LinesPerFrame() - 1) and RenderLine right after it for lines below ActiveHeight(), and
 // reads VdpIrq before every instruction. FrameBuffer is the picture: 256 pixels a row,
 // 0x00RRGGBB, top row first, ActiveHeight() rows of it shown.
 //
@@ -90,6 +90,9 @@ class Vdp {
   // The specified chip reports the line last told; the hardware one the count of the line
   // running now, the one after it.
   uint8_t VdpVCounter() const;
+  // The H counter (its upper 8 bits, as port 0x7F shows it) at a CPU cycle of the line,
+  // 0..227. The ports latch it when a TH line changes; the chip itself keeps no copy.
+  uint8_t VdpHCounter(int cycleInLine) const;
 
   // line: 0..LinesPerFrame() - 1, once per completed scanline in order. The specified chip
   // also takes the lines past it; the hardware one ignores them.

@@ -33,6 +33,17 @@ uint8_t Vdp::VdpVCounter() const {
   return static_cast<uint8_t>(count & 0xFF);
 }
 
+// 342 pixel clocks a line to 228 CPU cycles: the 9-bit counter steps 1.5 times a cycle and
+// the port shows it halved, 171 values a line. They run 0x00-0x93 and then jump to 0xE9-0xFF,
+// the active display's 256 pixels being 0x00-0x7F. Where the line's first CPU cycle falls on
+// that count is not documented; here it is the first pixel of the active display.
+uint8_t Vdp::VdpHCounter(int cycleInLine) const {
+  constexpr int kCyclesPerLine = 228;
+  const int cycle = std::clamp(cycleInLine, 0, kCyclesPerLine - 1);
+  const int count = cycle * 3 / 4;
+  return static_cast<uint8_t>(count <= 0x93 ? count : count - 0x94 + 0xE9);
+}
+
 void Vdp::ScanlineSpecified(int line) {
   line_ = line;
   if (line > 192) {

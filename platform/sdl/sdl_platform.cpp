@@ -75,6 +75,7 @@ class SdlPlatform final : public Platform {
   bool OpenAudio(double expectedPace) override { return audio_.Open(expectedPace); }
   void PushAudio(std::span<const int16_t> samples) override { audio_.Push(samples); }
   void Present(const uint32_t* pixels) override;
+  void PresentRows(const uint32_t* pixels, int height) override;
   void EnableMachineTimer() override;
   int RunEventLoop() override;
   void SetWindowMode(const WindowMode& mode) override { mode_ = mode; }
@@ -102,7 +103,8 @@ class SdlPlatform final : public Platform {
   std::vector<std::string> droppedFiles_;
   WindowMode mode_;
   bool gamepadsOn_ = false;
-  std::vector<Gamepad> gamepads_;  // in the order they came: the first drives joypad 1
+  std::vector<Gamepad> gamepads_;      // in the order they came: the first drives joypad 1
+  int textureHeight_ = kScreenHeight;  // rows of the picture the texture holds
 };
 
 SdlPlatform::~SdlPlatform() {
@@ -401,6 +403,31 @@ void SdlPlatform::Redraw() {
 
 void SdlPlatform::Present(const uint32_t* pixels) {
   if (!texture_) return;
+  SDL_UpdateTexture(texture_, nullptr, pixels, kScreenWidth * 4);
+  Redraw();
+}
+
+// A picture of another height (the real chip's 224-line mode, or back) gets a texture of its
+// own, and the window grows or shrinks with it at the scale it has.
+void SdlPlatform::PresentRows(const uint32_t* pixels, int height) {
+  if (!texture_ || !renderer_) return;
+  if (height != textureHeight_) {
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                             SDL_TEXTUREACCESS_STREAMING, kScreenWidth, height);
+    if (!texture) return;
+    SDL_DestroyTexture(texture_);
+    texture_ = texture;
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    if (mode_.resizable) {
+      // The player's window keeps its size; the picture's whole multiple follows the rows.
+      SDL_RenderSetLogicalSize(renderer_, kScreenWidth, height);
+    } else {
+      int width = 0, windowHeight = 0;
+      SDL_GetWindowSize(window_, &width, &windowHeight);
+      SDL_SetWindowSize(window_, width, windowHeight * height / textureHeight_);
+    }
+    textureHeight_ = height;
+  }
   SDL_UpdateTexture(texture_, nullptr, pixels, kScreenWidth * 4);
   Redraw();
 }

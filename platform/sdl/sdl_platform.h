@@ -1,7 +1,7 @@
 // The desktop platform on SDL2: one window captioned "Sega Master System Emulator" with a
-// 256 x 192 client area shown 1:1, not resizable; keyboard, file drops and the close box reach
-// the window's handlers; message boxes are windows of the program's own
-// (platform/sdl/sdl_message_box.h).
+// 256 x 192 client area shown 1:1 (224 rows tall while the picture is), not resizable;
+// keyboard, file drops and the close box reach the window's handlers; message boxes are
+// windows of the program's own (platform/sdl/sdl_message_box.h).
 //
 // For the player's set (SetWindowMode before ShowWindow): a window N times as large, or the
 // largest that fits the screen, resizable, whose picture stays a whole multiple of 256 x 192
