@@ -55,6 +55,7 @@ class SoundingMachine {
     return frame;
   }
   const uint32_t* FrameBuffer() const { return machine_.FrameBuffer(); }
+  int PictureHeight() const { return machine_.PictureHeight(); }
 
  private:
   Machine& machine_;

@@ -1,5 +1,6 @@
 #include "app/player_battery.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -37,23 +38,33 @@ std::vector<uint8_t> EncodeBatterySave(std::span<const uint8_t> ram) {
 std::optional<std::vector<uint8_t>> DecodeBatterySave(std::span<const uint8_t> file, size_t ramSize,
                                                       std::string& error) {
   if (file.size() == ramSize) return std::vector<uint8_t>(file.begin(), file.end());
-  if (file.size() != ramSize + kBatteryTrailerSize) {
-    error = "it has " + std::to_string(file.size()) + " bytes, not the " + std::to_string(ramSize) +
-            " of the cartridge RAM";
+  const bool trailed = file.size() >= kBatteryTrailerSize &&
+                       std::memcmp(file.data() + file.size() - kBatteryTrailerSize, kBatteryMagic,
+                                   sizeof kBatteryMagic) == 0 &&
+                       GetU32(file.last(8)) == file.size() - kBatteryTrailerSize;
+  if (!trailed) {
+    error = file.size() == ramSize + kBatteryTrailerSize
+                ? "its end is not that of a battery save"
+                : "it has " + std::to_string(file.size()) + " bytes, not the " +
+                      std::to_string(ramSize) + " of the cartridge RAM";
     return std::nullopt;
   }
-  const auto ram = file.first(ramSize);
-  const auto trailer = file.subspan(ramSize);
-  if (std::memcmp(trailer.data(), kBatteryMagic, sizeof kBatteryMagic) != 0 ||
-      GetU32(trailer.subspan(8)) != ramSize) {
-    error = "its end is not that of a battery save";
-    return std::nullopt;
-  }
-  if (GetU32(trailer.subspan(12)) != Crc32(ram)) {
+  const auto saved = file.first(file.size() - kBatteryTrailerSize);
+  if (GetU32(file.last(4)) != Crc32(saved)) {
     error = "it is damaged (its checksum does not match)";
     return std::nullopt;
   }
-  return std::vector<uint8_t>(ram.begin(), ram.end());
+  // The console as specified has 16 KB of cartridge RAM, the hardware profile's mapper two
+  // banks of it: a save of one fits the other as long as nothing is lost on the way.
+  std::vector<uint8_t> ram(ramSize, 0);
+  if (saved.size() > ramSize && std::any_of(saved.begin() + static_cast<std::ptrdiff_t>(ramSize),
+                                            saved.end(), [](uint8_t b) { return b != 0; })) {
+    error = "it holds " + std::to_string(saved.size()) + " bytes of RAM, more than the " +
+            std::to_string(ramSize) + " this cartridge has here";
+    return std::nullopt;
+  }
+  std::copy_n(saved.begin(), std::min(saved.size(), ramSize), ram.begin());
+  return ram;
 }
 
 void BatterySave::Load(Machine& machine) {

@@ -37,7 +37,11 @@ bool HasCodemastersHeader(std::span<const uint8_t> file) {
 
 MapperChoice DetectMapper(std::span<const uint8_t> file) {
   const std::span<const uint8_t> scanned = file.first(std::min(file.size(), kScannedBytes));
-  const int sega = Count(scanned, 0x32, 0xFF, 0xFF);         // LD (0xFFFF),A
+  // LD (0xFFFF),A is the documented count. The standard mapper's other registers count too
+  // (our choice): a program that maps its cartridge RAM through 0xFFFC and then stores to it
+  // with LD (0x8000),A would otherwise look like a Codemasters one, which has nothing there.
+  int sega = 0;
+  for (uint8_t reg = 0xFC; reg != 0; ++reg) sega += Count(scanned, 0x32, reg, 0xFF);
   const int codemasters = Count(scanned, 0x32, 0x00, 0x80);  // LD (0x8000),A
   if (sega != codemasters)
     return codemasters > sega ? MapperChoice::kCodemasters : MapperChoice::kSega;

@@ -26,8 +26,9 @@ enum class MapperChoice : uint8_t { kDetect, kSega, kCodemasters };
 std::optional<MapperChoice> MapperChoiceNamed(const std::string& name);
 
 // The real console's mapper for a file. The program's own paging stores decide: in the first
-// 32 KB, the count of LD (0xFFFF),A (bytes 32 FF FF) against the count of LD (0x8000),A
-// (32 00 80); the larger picks the standard mapper or the Codemasters one. That rule is
+// 32 KB, the count of LD (0xFFFF),A (bytes 32 FF FF; stores to 0xFFFC-0xFFFE count too)
+// against the count of LD (0x8000),A (32 00 80); the larger picks the standard mapper or the
+// Codemasters one. That rule is
 // reported to have named every cartridge of its time correctly. Where the counts are equal
 // (both 0, say, in a program that pages through HL), the Codemasters header decides.
 MapperChoice DetectMapper(std::span<const uint8_t> file);

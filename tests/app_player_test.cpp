@@ -174,6 +174,21 @@ TEST(BatteryFile, FormatAndWhatIsRefused) {
       EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
     }
   }
+  // The hardware profile's two banks: a one-bank save fills the first, a two-bank save whose
+  // second bank is empty fits one bank, and one whose second bank holds data is not cut.
+  std::vector<uint8_t> two(2 * kCartRamSize, 0);
+  std::copy(ram.begin(), ram.end(), two.begin());
+  std::string error;
+  auto widened = DecodeBatterySave(file, two.size(), error);
+  ASSERT_TRUE(widened) << error;
+  EXPECT_EQ(*widened, two);
+  auto narrowed = DecodeBatterySave(EncodeBatterySave(two), kCartRamSize, error);
+  ASSERT_TRUE(narrowed) << error;
+  EXPECT_EQ(*narrowed, ram);
+  two[0x4000] = 1;
+  EXPECT_FALSE(DecodeBatterySave(EncodeBatterySave(two), kCartRamSize, error));
+  EXPECT_NE(error.find("holds 32768 bytes of RAM, more than the 16384"), std::string::npos)
+      << error;
 }
 
 // A machine with a tiny cartridge that has mapped its RAM, and the real file services.
@@ -684,6 +699,7 @@ struct RecordingMachine {
     return info;
   }
   const uint32_t* FrameBuffer() const { return machine.FrameBuffer(); }
+  int PictureHeight() const { return machine.PictureHeight(); }
 };
 
 TEST(FastForward, SameFramesAsThePacedRunWithoutWaiting) {

@@ -295,6 +295,9 @@ TEST(HardwareMappers, TheMapperIsFoundInTheProgram) {
       {"words that do not add up", Program(0, 0, 0, 0x1234, 0xEDCD), MapperChoice::kSega},
       {"an empty file", {}, MapperChoice::kSega},
       {"a store cut off by the file's end", {0x32, 0x00}, MapperChoice::kSega},
+      {"cartridge RAM mapped at 0xFFFC, then stored to at 0x8000",
+       {0x32, 0xFC, 0xFF, 0x32, 0x00, 0x80},
+       MapperChoice::kSega},
   };
   for (const Case& c : cases) EXPECT_EQ(DetectMapper(c.file), c.found) << c.what;
 
