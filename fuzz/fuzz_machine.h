@@ -136,8 +136,9 @@ inline const PaletteTable& FuzzPalette() {
 // would be presented. Returns the number of frames presented: a close at a frame end ends
 // the run before that frame is shown.
 inline uint64_t RunMachineOn(FuzzPlatform& platform, bool debugTrap, uint64_t frameLimit,
-                             const std::array<FrameEvents, kMaxEventFrames>* script) {
-  auto machine = Machine::Create();
+                             const std::array<FrameEvents, kMaxEventFrames>* script,
+                             const MachineConfig& config = {}) {
+  auto machine = Machine::Create(config);
   PlatformHost host(platform);
   machine->SetHost(&host);
   machine->SetPalette(FuzzPalette());
@@ -161,14 +162,23 @@ inline uint64_t RunMachineOn(FuzzPlatform& platform, bool debugTrap, uint64_t fr
   return presented;
 }
 
+// The console as specified, and then as the real one behaves, with its sound: the hardware
+// profile's ports, mappers and video chip take the same hostile program.
+inline constexpr MachineConfig kHardwareWithSound{.hardware = true, .sound = true};
+
 inline uint64_t RunCartridgeInput(const uint8_t* data, size_t size) {
   FuzzPlatform platform;
   platform.files[kPathA].assign(data, data + size);
-  return RunMachineOn(platform, false, kCartridgeFrames, nullptr);
+  const uint64_t presented = RunMachineOn(platform, false, kCartridgeFrames, nullptr);
+  FuzzPlatform hardware;
+  hardware.files[kPathA].assign(data, data + size);
+  RunMachineOn(hardware, false, kCartridgeFrames, nullptr, kHardwareWithSound);
+  return presented;
 }
 
 // Events mode input layout:
-//   byte 0      bits 0-1: frames to run - 1 (1 to 4); bit 2: debug trap armed
+//   byte 0      bits 0-1: frames to run - 1 (1 to 4); bit 2: debug trap armed; bit 3: the
+//               hardware profile with sound
 //   bytes 1-2   length of cartridge A, little endian (cut to what the input has)
 //   bytes 3-10  two bytes for each of frame ends 1 to 4:
 //                 keys: bits 0-5 held keys, bit 6 auto-repeat, bit 7 a stray key press
@@ -198,6 +208,7 @@ inline FrameEvents DecodeFrameEvents(uint8_t keys, uint8_t action) {
 struct EventsScript {
   uint64_t frameLimit = 1;
   bool debugTrap = false;
+  bool hardware = false;
   size_t lengthA = 0;  // of the bytes after the header; cartridge B is the rest
   std::array<FrameEvents, kMaxEventFrames> frameEnds;
   // The frames a run presents: all of them, unless the close box comes first.
@@ -215,6 +226,7 @@ inline EventsScript ParseEventsHeader(const uint8_t* data, size_t size) {
   EventsScript script;
   script.frameLimit = (header[0] & 3) + 1;
   script.debugTrap = (header[0] & 4) != 0;
+  script.hardware = (header[0] & 8) != 0;
   script.lengthA =
       std::min<size_t>(header[1] | size_t{header[2]} << 8, size - std::min(size, header.size()));
   for (size_t frame = 0; frame < kMaxEventFrames; ++frame) {
@@ -231,7 +243,8 @@ inline uint64_t RunEventsInput(const uint8_t* data, size_t size) {
   FuzzPlatform platform;
   platform.files[kPathA].assign(rest, rest + script.lengthA);
   platform.files[kPathB].assign(rest + script.lengthA, rest + restSize);
-  return RunMachineOn(platform, script.debugTrap, script.frameLimit, &script.frameEnds);
+  return RunMachineOn(platform, script.debugTrap, script.frameLimit, &script.frameEnds,
+                      script.hardware ? kHardwareWithSound : MachineConfig{});
 }
 
 }  // namespace sms::fuzz

@@ -86,10 +86,13 @@ event_seed() {
 }
 
 tiny=$carts/tiny_display_on.sms
-# frames - 1 in bits 0-1, debug trap in bit 2; then keys / action for frame ends 1-4
+# frames - 1 in bits 0-1, debug trap in bit 2, hardware profile in bit 3; then keys / action
+# for frame ends 1-4
 event_seed keys_and_drop 3 "0x01 0 0x51 0 0x30 1 0x80 0" "$carts/roms_drop_a.sms" "$carts/roms_drop_b.sms"
 event_seed drop_missing_then_close 3 "0x3f 3 0x7f 4 0 6 0 7" "$carts/roms_testcard.sms" "$tiny"
 event_seed trap_and_redrop 7 "0x02 2 0x04 5 0x08 1 0 0" "$carts/roms_trap.sms" "$carts/roms_busy.sms"
 event_seed demo_keys 3 "0x08 0 0x18 0 0x58 0 0x28 1" "$carts/demo_demo.sms" "$carts/seeds_vdp_paging.sms"
 event_seed paging_drop 3 "0 1 0 2 0 1 0 0" "$tiny" "$carts/seeds_vdp_paging.sms"
 event_seed sweeps_dropped 3 "0 1 0x3f 2 0 5 0 1" "$carts/sweep_ed.sms" "$carts/sweep_indexed_cb.sms"
+event_seed hardware_keys_and_drop 11 "0x01 0 0x51 0 0x30 1 0x80 0" "$carts/roms_drop_a.sms" "$carts/roms_drop_b.sms"
+event_seed hardware_demo 11 "0x08 0 0x18 0 0x58 0 0x28 1" "$carts/demo_demo.sms" "$carts/seeds_vdp_paging.sms"

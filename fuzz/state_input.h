@@ -52,23 +52,25 @@ inline std::vector<uint8_t> StateCartridge() {
 inline constexpr int kStateWarmUpFrames = 3;
 inline constexpr int kStateRunFrames = 2;
 
-// A machine on the fixed cartridge after `frames` frames.
-inline std::unique_ptr<Machine> StateMachine(int frames) {
-  auto machine = Machine::Create();
+// A machine on the fixed cartridge after `frames` frames: the console as specified, or the
+// hardware profile with sound, whose states carry more sections.
+inline std::unique_ptr<Machine> StateMachine(int frames, bool hardware = false) {
+  auto machine = Machine::Create({.hardware = hardware, .sound = hardware});
   machine->Start(StateCartridge());
   for (int i = 0; i < frames; ++i) machine->RunFrame();
   return machine;
 }
 
-// The fixed cartridge's state after the warm-up, made once.
-inline const std::vector<uint8_t>& WarmState() {
-  static const std::vector<uint8_t> state = StateMachine(kStateWarmUpFrames)->SaveState();
-  return state;
+// The fixed cartridge's state after the warm-up, made once for each profile.
+inline const std::vector<uint8_t>& WarmState(bool hardware = false) {
+  static const std::vector<uint8_t> specified = StateMachine(kStateWarmUpFrames)->SaveState();
+  static const std::vector<uint8_t> real = StateMachine(kStateWarmUpFrames, true)->SaveState();
+  return hardware ? real : specified;
 }
 
 // A valid header for `body` on the fixed cartridge.
-inline std::vector<uint8_t> WithHeader(std::span<const uint8_t> body) {
-  const std::vector<uint8_t>& reference = WarmState();
+inline std::vector<uint8_t> WithHeader(std::span<const uint8_t> body, bool hardware = false) {
+  const std::vector<uint8_t>& reference = WarmState(hardware);
   std::vector<uint8_t> state(reference.begin(), reference.begin() + kStateHeaderSize);
   auto put32 = [&state](size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) state[at + i] = static_cast<uint8_t>(v >> (8 * i));
@@ -81,15 +83,17 @@ inline std::vector<uint8_t> WithHeader(std::span<const uint8_t> body) {
 
 inline void RunStateInput(const uint8_t* data, size_t size) {
   if (size == 0) return;
+  // Byte 0: bit 0 puts a valid header before the rest, bit 1 loads into the hardware profile.
+  const bool hardware = (data[0] & 2) != 0;
   const std::span<const uint8_t> rest(data + 1, size - 1);
   const std::vector<uint8_t> state =
-      (data[0] & 1) ? WithHeader(rest) : std::vector<uint8_t>(rest.begin(), rest.end());
+      (data[0] & 1) ? WithHeader(rest, hardware) : std::vector<uint8_t>(rest.begin(), rest.end());
 
   // The warmed-up machine, restored from its own state rather than run again.
-  auto machine = StateMachine(0);
+  auto machine = StateMachine(0, hardware);
   std::string error;
-  if (!machine->LoadState(WarmState(), error)) std::abort();
-  const std::vector<uint8_t>& before = WarmState();
+  const std::vector<uint8_t>& before = WarmState(hardware);
+  if (!machine->LoadState(before, error)) std::abort();
   if (machine->LoadState(state, error)) {
     for (int i = 0; i < kStateRunFrames; ++i) machine->RunFrame();
     (void)machine->FrameBuffer();
