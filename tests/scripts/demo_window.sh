@@ -34,30 +34,10 @@ if [ "${1:-}" != --inside ]; then
 fi
 
 smsemu=$2 rom=$3 out_dir=$4
-# xvfb-run can hand over before a loaded machine's server takes connections: wait for it.
-for _ in $(seq 1 100); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
+. "$(dirname "$0")/window_lib.sh"
+wait_for_display
 mkdir -p "$out_dir"
-pid=""
-# Whatever happens, the emulator started here does not outlive the test: asked to close
-# first, then ended after 10 seconds.
-stop_emulator() {
-  [ -n "$pid" ] || return 0
-  kill -TERM "$pid" 2>/dev/null
-  for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  kill -KILL "$pid" 2>/dev/null
-  pid=""
-}
 trap stop_emulator EXIT
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
 [ -f "$rom" ] || fail "no demo cartridge at $rom (built by the demo_cartridge target; needs pasmo)"
 
 TOP=256x24+0+0        # title and status line, down to the rule

@@ -35,32 +35,15 @@ if [ "${1:-}" != --inside ]; then
 fi
 
 smsemu=$2 rom=$3 demo=$4 out_dir=$5
-for _ in $(seq 1 100); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
+. "$(dirname "$0")/window_lib.sh"
+wait_for_display
 for cartridge in "$rom" "$demo"; do
   [ -f "$cartridge" ] || { echo "SKIPPED: no cartridge at $cartridge (needs pasmo)"; exit 77; }
 done
 mkdir -p "$out_dir"
 work=$(mktemp -d)
-pid=""
 wm=""
-stop_emulator() {
-  [ -n "$pid" ] || return 0
-  kill -TERM "$pid" 2>/dev/null
-  for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  kill -KILL "$pid" 2>/dev/null
-  pid=""
-}
 trap 'stop_emulator; [ -n "$wm" ] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
 
 red="srgb(255,0,0)"
 green="srgb(0,170,0)"

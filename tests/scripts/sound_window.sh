@@ -46,30 +46,11 @@ if [ "${1:-}" != --inside ]; then
 fi
 
 smsemu=$2 demo=$3 box_rom=$4 probe=$5 out_dir=$6
-# xvfb-run can hand over before a loaded machine's server takes connections: wait for it.
-for _ in $(seq 1 100); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
+. "$(dirname "$0")/window_lib.sh"
+wait_for_display
 mkdir -p "$out_dir"
 export SDL_AUDIODRIVER=disk SMSEMU_AUDIO_STATS=1
-pid=""
-# Whatever happens, the emulator started here does not outlive the test.
-stop_emulator() {
-  [ -n "$pid" ] || return 0
-  kill -TERM "$pid" 2>/dev/null
-  for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  kill -KILL "$pid" 2>/dev/null
-  pid=""
-}
 trap stop_emulator EXIT
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
 title='^Sega Master System Emulator$'
 
 # start RAW ARGS...: starts the emulator playing into RAW, its standard error into RAW.err;

@@ -38,11 +38,8 @@ smsemu=$2 close_helper=$3
 # Job control: every program started here gets a process group of its own, and SIGINT is not
 # ignored in it, as it would be for a background command of a script without job control.
 set -m
-# xvfb-run can hand over before a loaded machine's server takes connections: wait for it.
-for _ in $(seq 1 100); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
+. "$(dirname "$0")/window_lib.sh"
+wait_for_display
 work=$(mktemp -d)
 pid=""
 # Whatever happens, nothing started here outlives the test.
