@@ -24,3 +24,8 @@ add_test(NAME zexdoc
           ${SMS_Z80_TESTDATA}/zexdoc.com)
 set_tests_properties(zexdoc PROPERTIES
   LABELS "z80;exerciser;long" SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "ERROR" TIMEOUT 14400)
+
+# The CP/M harness's tests link the core compiled for its bus.
+if(TARGET z80_tests)
+  target_link_libraries(z80_tests PRIVATE sms_cpm)
+endif()
