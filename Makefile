@@ -1,22 +1,27 @@
 # make run  : installs what is missing, builds (Release, build/), starts the emulator.
 #             make run ROM=path/to/game.sms starts it with that cartridge.
+#             make run ARGS=--sound passes options to it (here: the sound on).
 # make test : installs what is missing, builds the normal and the sanitizer builds and runs
 #             every test of both with ctest (the long exerciser run on the optimized build),
 #             then a one-minute fuzz smoke run.
+# make install-libretro : builds and copies the libretro core (smsemu_libretro.so) and its
+#             info file into the user's RetroArch cores folder (LIBRETRO_DIR=... for another).
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 ROM        ?=
+ARGS       ?=
+LIBRETRO_DIR ?= $(HOME)/.config/retroarch/cores
 
 # Debian packages the build, the tests and the tools need.
 PACKAGES := cmake make g++ clang clang-format libclang-rt-14-dev pkg-config libsdl2-dev libgtest-dev \
-            libgmock-dev libbenchmark-dev libpng-dev pasmo xvfb xauth xdotool x11-utils \
-            imagemagick valgrind
+            libgmock-dev libbenchmark-dev libpng-dev libzip-dev pasmo xvfb xauth xdotool x11-utils \
+            imagemagick valgrind evilwm retroarch retroarch-dev libx11-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build build-asan run test fuzz-smoke clean
+.PHONY: all deps build build-asan run test fuzz-smoke install-libretro clean
 
 all: build
 
@@ -40,17 +45,32 @@ build-asan: deps
 
 # Without ROM= it starts our demo cartridge, which the build assembles.
 run: build
-	./$(BUILD)/smsemu "$(if $(ROM),$(ROM),$(BUILD)/demo.sms)"
+	./$(BUILD)/smsemu $(ARGS) "$(if $(ROM),$(ROM),$(BUILD)/demo.sms)"
+
+# No test may hold the run up: one that outlives its time limit (CTEST_TIMEOUT seconds unless
+# it sets its own) fails with its name, and is tried once more first, since a machine under
+# load can stall a test that passes in seconds. Each stage prints when it starts.
+CTEST_TIMEOUT ?= 600
+CTEST_FLAGS   := --output-on-failure -j $(JOBS) --timeout $(CTEST_TIMEOUT) --repeat after-timeout:2
 
 test: build build-asan
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE long
+	@date '+== %T optimized build: tests'
+	cd $(BUILD) && ctest $(CTEST_FLAGS)
+	@date '+== %T sanitizer build: tests'
+	cd $(ASAN_BUILD) && ctest $(CTEST_FLAGS) -LE long
+	@date '+== %T fuzz smoke run'
 	$(MAKE) fuzz-smoke
+	@date '+== %T done'
 
 # About a minute of fuzzing the whole machine (clang, libFuzzer, sanitizers) from the seeds,
 # after replaying every kept crash input.
 fuzz-smoke: deps
 	bash fuzz/smoke.sh
+
+install-libretro: build
+	install -d "$(LIBRETRO_DIR)"
+	install -m 644 $(BUILD)/smsemu_libretro.so $(BUILD)/smsemu_libretro.info "$(LIBRETRO_DIR)"
+	@echo "installed into $(LIBRETRO_DIR); try: retroarch -L $(LIBRETRO_DIR)/smsemu_libretro.so GAME.sms"
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

@@ -1,14 +1,14 @@
 // Cartridge loading: a raw ROM dump, read whole, with no header, signature or checksum.
-// The file becomes RomImage (plus one 0 byte), its rounded page count BankCount, and its first
-// 48 KB slots 0-2 of MemoryWindow, the console's mapping at power-on. Nothing else of the
-// machine changes: work RAM, cartridge RAM and the slot-2 state survive a load.
+// ReadCartridge reads the file or refuses it with a message box that says why; the machine's
+// mapper then takes the bytes (bus/mapper.h). A refused file changes nothing.
 //
 // Usage:
-//   if (LoadCartridge(platform, memory, "game.sms")) { /* reset VDP and CPU */ }
+//   if (auto file = ReadCartridge(platform, "game.sms")) machine.Start(*file);
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,24 +17,13 @@
 
 namespace sms {
 
-// The paging registers take a byte, so they reach at most 256 pages of 16 KB.
-inline constexpr size_t kMaxCartridgeBytes = size_t{256} * kPageSize;
+// The file's bytes, or nullopt when nothing loadable is there. Refusals of something that is
+// there (unreadable, not an ordinary file, too large) are explained in a message box; a path
+// where nothing exists fails silently.
+std::optional<std::vector<uint8_t>> ReadCartridge(Platform& platform, const std::string& path);
 
-// L / 16384 rounded to the nearest integer, an exact half going to the even neighbour.
-constexpr int32_t BankCountFor(size_t length) {
-  const size_t whole = length / kPageSize;
-  const size_t rest = length % kPageSize;
-  const size_t half = kPageSize / 2;
-  const bool up = rest > half || (rest == half && whole % 2 == 1);
-  return static_cast<int32_t>(whole + (up ? 1 : 0));
-}
-
-// True when the file was loaded. False when nothing loadable is there; the machine is then
-// untouched. Refusals of something that is there (unreadable, not an ordinary file, too
-// large) are explained in a message box; a path where nothing exists fails silently.
+// Reads the file into memory's cartridge slot: the load step of a drop, without the resets.
+// False, with memory untouched, when ReadCartridge refused it.
 bool LoadCartridge(Platform& platform, Memory& memory, const std::string& path);
-
-// The load itself, once the bytes are in hand (file size already checked).
-void InstallCartridge(Memory& memory, const std::vector<uint8_t>& file);
 
 }  // namespace sms

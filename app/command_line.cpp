@@ -4,6 +4,8 @@
 #include <charconv>
 #include <utility>
 
+#include "core/machine.h"
+
 namespace sms {
 namespace {
 
@@ -13,7 +15,8 @@ struct KeyName {
 };
 
 constexpr KeyName kHoldKeys[] = {{"up", kVkUp},       {"down", kVkDown}, {"left", kVkLeft},
-                                 {"right", kVkRight}, {"z", kVkZ},       {"x", kVkX}};
+                                 {"right", kVkRight}, {"z", kVkZ},       {"x", kVkX},
+                                 {"pause", kVkPause}};
 
 std::optional<uint64_t> ParseCount(const std::string& text) {
   if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
@@ -32,7 +35,23 @@ std::optional<int> KeyCodeFor(std::string name) {
   return std::nullopt;
 }
 
+std::optional<Region> RegionNamed(const std::string& name) {
+  if (name == "ntsc") return Region::kNtsc;
+  if (name == "pal") return Region::kPal;
+  if (name == "japan") return Region::kJapan;
+  return std::nullopt;
+}
+
 }  // namespace
+
+MachineConfig MachineConfigFor(const CommandLine& options) {
+  MachineConfig config;
+  config.hardware = options.hardware;
+  config.sound = SoundOn(options);
+  if (options.region) config.region = *options.region;
+  if (options.mapper) config.mapper = *options.mapper;
+  return config;
+}
 
 std::string Usage() {
   return R"(usage: smsemu [options] [ROM]
@@ -40,29 +59,58 @@ std::string Usage() {
 Starts the Sega Master System emulator. Without ROM the window waits for a cartridge image to
 be dropped onto it; a ROM path loads that cartridge at once, as a drop would.
 
-options:
+options of the console as specified:
   --headless             run without a window: message boxes become lines on standard
                          error, frames are not paced, and the run ends with one line
                          "frames=N cycles=C seconds=S fps=F" on standard output
-  --frames N             end a headless run after N presented frames (N >= 1); without it a
+  --frames N             end a headless run after N frames (N >= 1); without it a
                          headless run with a cartridge goes on until interrupted (Ctrl-C,
                          SIGTERM) and then prints its summary; without a cartridge it ends
                          at once
   --screenshot FILE.png  at the end of a headless run, write the last presented frame
-                         (256 x 192) as a PNG image (black when no frame was presented)
+                         (256 x 192, or 256 x 224 in the 224-line mode of --hardware) as
+                         a PNG image (black when no frame was presented)
   --hold A-B:KEYS        in a headless run, hold KEYS (comma separated, among up, down, left,
-                         right, z, x) during frames A to B, counting presented frames from 1
-                         (1 <= A <= B): pressed before frame A is emulated, released at the
-                         end of frame B, before it is presented; may be given several times
+                         right, z, x, pause) during frames A to B, counting the machine's frames
+                         from 1 (1 <= A <= B): pressed before frame A is emulated, released
+                         at the end of frame B, before it is presented; may be given several
+                         times
+  --save-state F:FILE    in a headless run, write a save state of the whole machine to FILE
+                         once frame F has run (frames count as --hold counts them); may
+                         be given several times
+  --load-state FILE      in a headless run, go on from the save state in FILE (made with the
+                         same cartridge) instead of the cartridge's start; frame numbers
+                         carry on from the state's
+  --sound                the console's sound generator: heard in the window (through the
+                         default audio device; without one the run goes on silent), made
+                         in a headless run for --wav
+  --wav FILE             in a headless run, write its sound to FILE (WAV, 48 kHz, 16-bit
+                         mono) in emulated time: the same run gives the same file; implies
+                         --sound
+  --hardware             the console as the silicon behaves instead of as specified: the
+                         Z80's undocumented flags, MEMPTR, EI delay, HALT and NMI (the
+                         pause button), the video chip's second revision at 59.92 Hz
+                         (NTSC), its ports and cartridges
   --debug-trap           show the current scanline in a message box whenever the program
                          counter reaches 0x0522
+  --hardware             the console as the real one (second revision) behaves instead of
+                         the specified one: its video chip and timing, ports, cartridge
+                         mappers and RAM; a drop switches it off and on
+  --region R             with --hardware: ntsc (the default; 262 lines, 59.92 frames a
+                         second), pal (313 lines, 49.70) or japan (NTSC timing, a Japanese
+                         console's ports)
+  --mapper M             with --hardware: the cartridge's mapper, sega or codemasters,
+                         instead of the one found in the cartridge's program
   --help                 show this text and exit
   --                     end of options: what follows is the ROM path
 
 exit status: 0 after a normal end, 1 when start-up fails (no palette, no window, a cartridge
-a headless run cannot load, a screenshot that cannot be written), 2 for bad arguments.
-)";
+or a state a headless run cannot load, an output path refused) or an output cannot be written
+(the summary line, a screenshot, a save state, a WAV file), 2 for bad arguments.
+)" + PlayerUsage();
 }
+
+bool SoundOn(const CommandLine& options) { return options.sound || !options.wav.empty(); }
 
 std::optional<KeyHold> ParseHold(const std::string& value, std::string& error) {
   const size_t colon = value.find(':');
@@ -87,7 +135,7 @@ std::optional<KeyHold> ParseHold(const std::string& value, std::string& error) {
     const std::string name = keys.substr(start, comma == std::string::npos ? comma : comma - start);
     auto code = KeyCodeFor(name);
     if (!code) {
-      error = "--hold knows the keys up, down, left, right, z and x; got '" + name + "'";
+      error = "--hold knows the keys up, down, left, right, z, x and pause; got '" + name + "'";
       return std::nullopt;
     }
     hold.keyCodes.push_back(*code);
@@ -96,6 +144,16 @@ std::optional<KeyHold> ParseHold(const std::string& value, std::string& error) {
   }
   error.clear();
   return hold;
+}
+
+std::optional<StateSave> ParseStateSave(const std::string& value, std::string& error) {
+  const size_t colon = value.find(':');
+  error = "--save-state wants FRAME:FILE, e.g. 150:level2.state; got '" + value + "'";
+  if (colon == std::string::npos) return std::nullopt;
+  auto frame = ParseCount(value.substr(0, colon));
+  if (!frame || *frame < 1 || colon + 1 == value.size()) return std::nullopt;
+  error.clear();
+  return StateSave{*frame, value.substr(colon + 1)};
 }
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -126,7 +184,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
     }
-    const bool takesValue = name == "--frames" || name == "--screenshot" || name == "--hold";
+    const PlayerOptionKind playerKind = PlayerOptionKindOf(name);
+    const bool takesValue = name == "--frames" || name == "--screenshot" || name == "--hold" ||
+                            name == "--save-state" || name == "--load-state" || name == "--wav" ||
+                            name == "--region" || name == "--mapper" ||
+                            playerKind == PlayerOptionKind::kValue;
     if (takesValue && !value) {
       if (i + 1 >= args.size()) return fail(name + " needs a value");
       value = args[++i];
@@ -140,6 +202,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       options.headless = true;
     } else if (name == "--debug-trap") {
       options.debugTrap = true;
+    } else if (name == "--sound") {
+      options.sound = true;
+    } else if (name == "--wav") {
+      if (value->empty()) return fail("--wav needs a file name");
+      options.wav = *value;
     } else if (name == "--frames") {
       auto frames = ParseCount(*value);
       if (!frames || *frames == 0) {
@@ -154,16 +221,48 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       auto hold = ParseHold(*value, error);
       if (!hold) return fail(error);
       options.holds.push_back(*hold);
+    } else if (name == "--save-state") {
+      std::string error;
+      auto save = ParseStateSave(*value, error);
+      if (!save) return fail(error);
+      options.saveStates.push_back(*save);
+    } else if (name == "--load-state") {
+      if (value->empty()) return fail("--load-state needs a file name");
+      options.loadState = *value;
+    } else if (name == "--hardware") {
+      options.hardware = true;
+    } else if (name == "--region") {
+      options.region = RegionNamed(*value);
+      if (!options.region) return fail("--region wants ntsc, pal or japan; got '" + *value + "'");
+    } else if (name == "--mapper") {
+      options.mapper = MapperChoiceNamed(*value);
+      if (!options.mapper) {
+        return fail("--mapper wants sega or codemasters; got '" + *value + "'");
+      }
+    } else if (playerKind != PlayerOptionKind::kNone) {
+      std::string error = ApplyPlayerOption(name, value, options.player);
+      if (!error.empty()) return fail(error);
     } else {
       return fail("unknown option '" + arg + "'");
     }
   }
 
   if (options.help) return result;
+  if (std::string error = ResolvePlayerOptions(options.player, options.headless); !error.empty()) {
+    return fail(error);
+  }
+  if (options.player.play) options.sound = options.hardware = true;
+  if (!options.hardware) {
+    if (options.region) return fail("--region works only with --hardware");
+    if (options.mapper) return fail("--mapper works only with --hardware");
+  }
   if (!options.headless) {
     if (options.frames) return fail("--frames works only with --headless");
     if (!options.screenshot.empty()) return fail("--screenshot works only with --headless");
     if (!options.holds.empty()) return fail("--hold works only with --headless");
+    if (!options.saveStates.empty()) return fail("--save-state works only with --headless");
+    if (options.loadState) return fail("--load-state works only with --headless");
+    if (!options.wav.empty()) return fail("--wav works only with --headless");
   }
   return result;
 }

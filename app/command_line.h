@@ -9,18 +9,33 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_platform.h"
+#include "app/headless_runner.h"
+#include "app/player_options.h"
+#include "bus/mapper_choice.h"
+#include "vdp/region.h"
 
 namespace sms {
+
+struct MachineConfig;
 
 struct CommandLine {
   bool help = false;
   bool headless = false;
   bool debugTrap = false;
+  bool sound = false;  // --sound
+  std::string wav;     // --wav FILE; empty: none
   std::optional<uint64_t> frames;
   std::string screenshot;  // empty: none
   std::vector<KeyHold> holds;
+  std::vector<StateSave> saveStates;
+  std::optional<std::string> loadState;
   std::optional<std::string> romPath;
+  PlayerOptions player;  // the player's set (app/player_options.h)
+  // --hardware, or --play: the console as the real one behaves, with its region and cartridge
+  // mapper (both only with it; unset: NTSC, and the mapper detected from each cartridge).
+  bool hardware = false;
+  std::optional<Region> region;
+  std::optional<MapperChoice> mapper;
 };
 
 struct CommandLineResult {
@@ -31,10 +46,18 @@ struct CommandLineResult {
 // args: the arguments after the program name.
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
 
+// Whether the console gets its sound generator: --sound, or --wav, which records it.
+bool SoundOn(const CommandLine& options);
+// The machine the options ask for.
+MachineConfig MachineConfigFor(const CommandLine& options);
+
 // The usage text, ending in a newline.
 std::string Usage();
 
 // A --hold value, "A-B:KEYS"; nullopt with `error` set when it is malformed.
 std::optional<KeyHold> ParseHold(const std::string& value, std::string& error);
+
+// A --save-state value, "FRAME:FILE"; nullopt with `error` set when it is malformed.
+std::optional<StateSave> ParseStateSave(const std::string& value, std::string& error);
 
 }  // namespace sms

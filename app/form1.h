@@ -1,6 +1,7 @@
 // Form1, the emulator's one window as the program sees it: its keyboard is the first joypad,
-// a file dropped onto it is the cartridge, its Machine timer starts the run loop, and closing
-// it ends the program. The platform owns the real window and calls these handlers.
+// a file dropped onto it is the cartridge, its Machine timer starts the window's run loop
+// (app/window_loop.h), and closing it ends the program. The platform owns the real window
+// and calls these handlers.
 //
 //   Form1 form(platform, machine);
 //   platform.SetHandlers(&form);
@@ -12,10 +13,29 @@
 #include <string>
 #include <vector>
 
-#include "app/machine.h"
+#include "app/window_loop.h"
+#include "core/machine.h"
 #include "platform/platform.h"
 
 namespace sms {
+
+// What the player's set adds to the window's handlers (app/player.h implements it); the
+// window without one is the specified one.
+class PlayerHandlers {
+ public:
+  virtual ~PlayerHandlers() = default;
+  // The loop whose fast-forward and frame-end hook the player uses.
+  virtual void AttachLoop(WindowLoop* loop) = 0;
+  // True when the key was the player's to handle.
+  virtual bool KeyDown(int keyCode) = 0;
+  virtual bool KeyUp(int keyCode) = 0;
+  virtual void GamepadChanged(int pad, uint8_t held) = 0;
+  // A cartridge's bytes (ZIP archives too), refusals explained as ReadCartridge does.
+  virtual std::optional<std::vector<uint8_t>> ReadCartridge(const std::string& path) = 0;
+  // Around machine.Start: battery saves out and in.
+  virtual void CartridgeLeaving() = 0;
+  virtual void CartridgeStarted(const std::string& path) = 0;
+};
 
 // The joypad bit a key code holds down (active low in JoypadPort), or none for keys the
 // joypad does not know. Bits 6 and 7 belong to no key and stay 1.
@@ -33,7 +53,10 @@ constexpr std::optional<uint8_t> JoypadMask(int keyCode) {
 
 class Form1 final : public WindowEvents {
  public:
-  Form1(Platform& platform, Machine& machine) : platform_(platform), machine_(machine) {}
+  // The window shows the hardware profile's frames at the real console's rate.
+  Form1(Platform& platform, Machine& machine) : platform_(platform), machine_(machine) {
+    if (machine.Config().hardware) loop_.FramesPerSecond = machine.FramesPerSecond();
+  }
 
   // A held key's auto-repeat clears the already clear bit again; opposite directions may be
   // held together.
@@ -42,17 +65,27 @@ class Form1 final : public WindowEvents {
   // The first path is the cartridge; further files are ignored, and so is a drop without any.
   void OLEDragDrop(const std::vector<std::string>& paths) override;
   void Unload() override { platform_.EndProgram(); }
+  // The first controller drives joypad 1, the second joypad 2 (with the player's set only).
+  void GamepadChanged(int pad, uint8_t held) override;
   // Enters the run loop, which keeps the thread until the program ends; a tick that arrives
-  // while it runs (from a message box's own loop, say) must not start a second one.
+  // while it runs (from a message box's own loop, say) must not start a second one. With
+  // sound on, every frame's sound goes to the platform's audio output as the frame ends.
   void MachineTimer() override;
+  bool Running() const { return loop_.Running; }
 
   // A drop of one file: loads it, resets the VDP and the CPU and enables the Machine timer.
   // False, with nothing changed, when the loader did not take the file.
   bool StartCartridge(const std::string& path);
 
+  // The player's set (app/player.h): keys, pads, ZIP files and battery saves go through it
+  // first. Without one the window is the specified one.
+  void SetPlayer(PlayerHandlers* player);
+
  private:
   Platform& platform_;
   Machine& machine_;
+  WindowLoop loop_;
+  PlayerHandlers* player_ = nullptr;
 };
 
 }  // namespace sms

@@ -2,22 +2,25 @@
 
 #include <signal.h>
 
-#include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <iostream>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/form1.h"
-#include "app/machine.h"
-#include "app/screenshot.h"
+#include "app/headless_runner.h"
+#include "app/platform_host.h"
+#include "app/player.h"
+#include "core/machine.h"
 #include "platform/headless/headless_platform.h"
 
 namespace sms {
 namespace {
 
-constexpr size_t kPaletteBytes = 192;
+// Samples a second the window's frames bring: a frame's sound (71,364 cycles at the chip's
+// clock, 19.94 ms) every 19 ms, so the sound plays 4.9 % fast, as the game does.
+constexpr double kWindowSoundPace =
+    double(kSoundSampleRate) * timing::CyclesPerFrame / kNtscCpuClock / (kFramePeriodMs / 1000.0);
 
 volatile std::sig_atomic_t gStopRequest = 0;
 
@@ -31,69 +34,77 @@ void CatchStopSignals() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-// Start-up and the run, on whichever platform the command line chose.
-int Run(Platform& platform, const CommandLine& options, HeadlessPlatform* headless) {
+// Start-up and the window's run: everything happens in the window's handlers from here on.
+int RunWindow(Platform& platform, const CommandLine& options) {
   PaletteTable palette{};
-  if (!LoadPalette(platform, palette)) return 1;
+  try {
+    if (!LoadPalette(platform, palette)) return 1;
+  } catch (const ProgramEnd&) {
+    return 1;  // asked to end while the palette's box was open: the start failed all the same
+  }
 
-  auto machine = std::make_unique<Machine>(platform, palette);
-  // No key held. Slot 2 showing ROM, the other start value, is the Machine's own start state;
+  const MachineConfig config = MachineConfigFor(options);
+  auto machine = Machine::Create(config);
+  PlatformHost host(platform);
+  machine->SetHost(&host);
+  machine->SetPalette(palette);
+  // No key held. Slot 2 showing ROM, the other start value, is the machine's own start state;
   // the lookup tables and DisplayHeader are built at compile time.
   machine->JoypadPort() = 255;
-  machine->SetDebugTrap(options.debugTrap);
+  if (options.debugTrap) machine->AddBreakpoint(kDebugTrapAddress);
 
   Form1 form(platform, *machine);
   platform.SetHandlers(&form);
-  if (!platform.ShowWindow()) return 1;
-
-  if (options.romPath && !form.StartCartridge(*options.romPath)) {
-    // A refused file has had its box already; only a missing one needs its reason here.
-    const bool missing = platform.ReadFilePrefix(*options.romPath, 0).missing;
-    std::cerr << "smsemu: cannot start the cartridge '" << *options.romPath << "'"
-              << (missing ? ": no such file" : "") << '\n';
-    if (headless) return 1;  // a windowed run waits for a drop instead, as after a failed drop
-  }
-
-  const auto start = std::chrono::steady_clock::now();
-  int exitCode = platform.RunEventLoop();
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  if (!headless) return exitCode;
-
-  const uint64_t frames = headless->FramesPresented();
-  const double seconds = elapsed.count();
-  std::printf("frames=%llu cycles=%llu seconds=%.3f fps=%.1f\n",
-              static_cast<unsigned long long>(frames),
-              static_cast<unsigned long long>(machine->TotalCycles()), seconds,
-              seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
-  std::fflush(stdout);
-
-  if (!options.screenshot.empty()) {
-    std::string error;
-    if (!WritePng(options.screenshot, headless->LastFrame().data(), kScreenWidth, kScreenHeight,
-                  error)) {
-      std::cerr << "smsemu: cannot write the screenshot '" << options.screenshot << "': " << error
-                << '\n';
-      return 1;
+  // The player's set, only when asked for: without it the window is the specified one.
+  std::optional<Player> player;
+  const PlayerOptions& wanted = options.player;
+  if (wanted.Any()) {
+    player.emplace(platform, *machine, wanted);
+    form.SetPlayer(&*player);
+    if (wanted.PlayerWindow()) {
+      platform.SetWindowMode(
+          {wanted.scale > 0 ? wanted.scale : 1, wanted.scale == 0, true, wanted.fullscreen});
     }
   }
-  return exitCode;
+  if (!platform.ShowWindow()) return 1;
+  if (wanted.gamepad) {
+    if (std::string error = platform.EnableGamepads(wanted.gamepadMap); !error.empty()) {
+      platform.MessageBox(
+          "The game-controller mappings \"" + wanted.gamepadMap + "\" cannot be read: " + error,
+          std::nullopt, true);
+    }
+  }
+  // Without a device the platform has said so; the sound is then made and dropped.
+  if (config.sound) platform.OpenAudio(kWindowSoundPace);
+
+  try {
+    if (options.romPath && !form.StartCartridge(*options.romPath)) {
+      // A refused file has had its box already; only a missing one needs its reason here. The
+      // window then waits for a drop, as after a failed drop.
+      const bool missing = platform.ReadFilePrefix(*options.romPath, 0).missing;
+      std::cerr << "smsemu: cannot start the cartridge '" << *options.romPath << "'"
+                << (missing ? ": no such file" : "") << '\n';
+    }
+    const int exitCode = platform.RunEventLoop();
+    if (player) player->Close();
+    return exitCode;
+  } catch (const ProgramEnd&) {
+    // The window was closed (or a stop signal came) while a box was open, maybe deep inside
+    // a frame: the run has unwound to here, and the program ends as after any close, with
+    // the battery save written. A box the save itself opens ends as quickly.
+    try {
+      if (player) player->Close();
+    } catch (const ProgramEnd&) {
+    }
+    return 0;
+  }
 }
 
 }  // namespace
 
-PaletteTable ParsePalette(std::span<const uint8_t> bytes) {
-  uint8_t raw[kPaletteBytes] = {};
-  for (size_t i = 0; i < kPaletteBytes && i < bytes.size(); ++i) raw[i] = bytes[i];
-  PaletteTable palette{};
-  for (size_t n = 0; n < palette.size(); ++n) {
-    palette[n] = raw[3 * n] | (uint32_t{raw[3 * n + 1]} << 8) | (uint32_t{raw[3 * n + 2]} << 16);
-  }
-  return palette;
-}
-
 bool LoadPalette(Platform& platform, PaletteTable& palette) {
   const std::string path = platform.ExecutableFolder() + "/" + kPaletteFileName;
-  FileData file = platform.ReadFilePrefix(path, kPaletteBytes);
+  FileData file = platform.ReadFilePrefix(path, kPaletteFileBytes);
   if (file.missing) {
     platform.MessageBox(kPaletteMissingText, "Error", true);
     return false;
@@ -120,25 +131,27 @@ int Main(int argc, char** argv, PlatformFactory makeWindowPlatform) {
   }
   const CommandLine& options = parsed.options;
   if (options.help) {
-    std::cout << Usage();
-    return 0;
+    std::cout << Usage() << std::flush;
+    if (std::cout) return 0;
+    std::cerr << "smsemu: cannot write the usage text to standard output\n";
+    return 1;
   }
 
   if (options.headless) {
     CatchStopSignals();
-    HeadlessOptions headlessOptions;
-    headlessOptions.frameLimit = options.frames;
-    headlessOptions.holds = options.holds;
-    headlessOptions.stopRequest = &gStopRequest;
-    auto platform = MakeHeadlessPlatform(headlessOptions);
-    return Run(*platform, options, platform.get());
+    HeadlessPlatform platform(&std::cerr, &gStopRequest);
+    try {
+      return RunHeadless(platform, options, &gStopRequest);
+    } catch (const ProgramEnd&) {
+      return 1;  // the runner catches it around its frames; elsewhere it ends a failed start
+    }
   }
   if (!makeWindowPlatform) {
     std::cerr << "smsemu: this build has no window; run with --headless\n";
     return 1;
   }
   auto platform = makeWindowPlatform();
-  return Run(*platform, options, nullptr);
+  return RunWindow(*platform, options);
 }
 
 }  // namespace sms

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 
+#include "core/palette.h"
 #include "platform/platform.h"
 #include "vdp/vdp.h"
 
@@ -36,12 +36,12 @@ static_assert(sizeof(DisplayHeader) == 40, "the header record is 40 bytes");
 inline constexpr DisplayHeader kDisplayHeader{};
 
 inline constexpr const char* kPaletteFileName = "sms.pal";
+
+// --debug-trap's breakpoint: a box with the scanline, then a beep, whenever the program
+// counter reaches it.
+inline constexpr uint32_t kDebugTrapAddress = 0x0522;
 inline constexpr const char* kPaletteMissingText =
     "Master System Color Palette File 'sms.pal' not found!";
-
-// Colour n from bytes 3n (blue), 3n+1 (green), 3n+2 (red). Missing bytes count as 0; bytes
-// past the 192nd are ignored.
-PaletteTable ParsePalette(std::span<const uint8_t> bytes);
 
 // Reads sms.pal from the executable's folder into `palette`. False after an error box: "not
 // found" when nothing of that name exists, or one naming the file and the reason when it

@@ -1,74 +1,107 @@
 // Whole-machine throughput on tests/roms/busy.asm (a CPU-bound loop with no I/O): frames per
-// second through RunMachine with an unpaced platform, against the CPU alone executing the
-// same number of scanlines with no VDP calls and no frame ends.
+// second through RunFrame, in the specified console and in the hardware profile (NTSC frames
+// of 262 lines, run instruction by instruction), against the CPU alone executing the same
+// number of scanlines on the console's bus with no VDP calls and no frame ends; and the cost
+// of saving and loading a state.
 //
 //   build/bench/machine_bench     (figures: frames/s, emulated cycles/s)
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "app/machine.h"
+#include "core/machine.h"
+#include "z80/cpu.h"
 
 namespace {
 
 constexpr int kFramesPerRun = 60;
 
-// Presents are counted; the program "ends" after kFramesPerRun of them. Nothing is paced.
-class UnpacedPlatform : public sms::Platform {
- public:
-  bool ShowWindow() override { return true; }
-  void MessageBox(const std::string&, const std::optional<std::string>&, bool) override {}
-  void Beep() override {}
-  bool InputPending() override { return false; }
-  void ProcessMessages() override {}
-  uint32_t Milliseconds() override { return 0; }
-  void Sleep(uint32_t) override {}
-  void Present(const uint32_t*) override {
-    if (++presents_ == kFramesPerRun) EndProgram();
+std::vector<uint8_t> BusyCartridge() {
+  std::ifstream in(SMS_BUSY_ROM, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  if (bytes.empty()) {
+    std::fprintf(stderr, "cannot load %s (build the test_roms target)\n", SMS_BUSY_ROM);
+    std::exit(1);
   }
-  void EnableMachineTimer() override {}
-  int RunEventLoop() override { return 0; }
-  void Rearm() {
-    presents_ = 0;
-    endRequested_ = false;
-  }
+  return bytes;
+}
 
- private:
-  int presents_ = 0;
-};
-
-struct Bench {
-  UnpacedPlatform platform;
-  sms::PaletteTable palette{};
-  sms::Machine machine{platform, palette};
-  Bench() {
-    if (!machine.LoadCartridge(SMS_BUSY_ROM)) {
-      std::fprintf(stderr, "cannot load %s (build the test_roms target)\n", SMS_BUSY_ROM);
-      std::exit(1);
-    }
-    machine.ResetVdp();
-    machine.ResetCpu();
-  }
-};
-
-void BM_RunMachine(benchmark::State& state) {
-  auto bench = std::make_unique<Bench>();
+void BM_RunFrame(benchmark::State& state) {
+  auto machine = sms::Machine::Create();
+  machine->Start(BusyCartridge());
   for (auto _ : state) {
-    bench->platform.Rearm();
-    bench->machine.RunMachine();
+    for (int i = 0; i < kFramesPerRun; ++i) machine->RunFrame();
   }
   state.counters["frames/s"] =
-      benchmark::Counter(static_cast<double>(bench->machine.Frames()), benchmark::Counter::kIsRate);
-  state.counters["cycles/s"] = benchmark::Counter(static_cast<double>(bench->machine.TotalCycles()),
-                                                  benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(machine->Frames()), benchmark::Counter::kIsRate);
+  state.counters["cycles/s"] =
+      benchmark::Counter(static_cast<double>(machine->TotalCycles()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RunMachine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunFrame)->Unit(benchmark::kMillisecond);
+
+void BM_RunFrameHardware(benchmark::State& state) {
+  auto machine = sms::Machine::Create({.hardware = true});
+  machine->Start(BusyCartridge());
+  for (auto _ : state) {
+    for (int i = 0; i < kFramesPerRun; ++i) machine->RunFrame();
+  }
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(machine->Frames()), benchmark::Counter::kIsRate);
+  state.counters["cycles/s"] =
+      benchmark::Counter(static_cast<double>(machine->TotalCycles()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RunFrameHardware)->Unit(benchmark::kMillisecond);
+
+// A save state of the running machine, and loading one back: what a save key, rewind or
+// run-ahead costs.
+void BM_SaveState(benchmark::State& state) {
+  auto machine = sms::Machine::Create();
+  machine->Start(BusyCartridge());
+  machine->RunFrame();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const std::vector<uint8_t> saved = machine->SaveState();
+    bytes = saved.size();
+    benchmark::DoNotOptimize(saved.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SaveState)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadState(benchmark::State& state) {
+  auto machine = sms::Machine::Create();
+  machine->Start(BusyCartridge());
+  machine->RunFrame();
+  const std::vector<uint8_t> saved = machine->SaveState();
+  std::string error;
+  for (auto _ : state) {
+    if (!machine->LoadState(saved, error)) state.SkipWithError(error.c_str());
+  }
+}
+BENCHMARK(BM_LoadState)->Unit(benchmark::kMicrosecond);
+
+// The console's parts without the machine around them.
+struct CpuOnBus {
+  sms::Memory memory;
+  sms::Vdp vdp;
+  sms::Ports ports{vdp};
+  sms::ConsoleBus bus{memory, ports, vdp};
+  sms::Cpu<sms::ConsoleBus> cpu{bus};
+  CpuOnBus() {
+    memory.InsertCartridge(BusyCartridge());
+    cpu.ResetCpu();
+  }
+};
 
 void BM_CpuAlone(benchmark::State& state) {
-  auto bench = std::make_unique<Bench>();
-  auto& cpu = bench->machine.cpu();
+  auto bench = std::make_unique<CpuOnBus>();
+  auto& cpu = bench->cpu;
   uint64_t cycles = 0;
   for (auto _ : state) {
     int32_t counter = -228;

@@ -1,5 +1,7 @@
 // Rendering throughput: whole frames of 192 lines with a scrolled background and 64 sprites
-// on screen, and the cost of the VRAM writes that keep the decoded pattern rows current.
+// on screen, with their host pixels, on each chip and on the host's vector paths or without
+// them; the host resolve of a whole frame alone; and the cost of the VRAM writes that keep
+// the decoded pattern rows current.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -59,6 +61,38 @@ void BM_RenderFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());  // items = frames
 }
 BENCHMARK(BM_RenderFrame);
+
+// Arguments: the hardware chip (0/1), the scalar paths (0/1).
+void BM_RenderFrameBy(benchmark::State& state) {
+  static const sms::PaletteTable palette = Palette();
+  sms::Vdp vdp(palette, sms::VdpModel{.hardware = state.range(0) != 0});
+  if (state.range(1)) vdp.UseScalarPaths();
+  BuildScene(vdp);
+  vdp.VdpScanline(0);
+  for (auto _ : state) {
+    for (int line = 0; line < 192; ++line) vdp.RenderLine(line);
+    benchmark::DoNotOptimize(vdp.FrameBuffer()[100 * 256 + 100]);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());  // items = frames
+}
+BENCHMARK(BM_RenderFrameBy)->ArgNames({"hardware", "scalar"})->ArgsProduct({{0, 1}, {0, 1}});
+
+// The host pixels of a whole drawn frame, as a new palette asks for them.
+void BM_HostResolve(benchmark::State& state) {
+  static const sms::PaletteTable palette = Palette();
+  sms::Vdp vdp(palette);
+  if (state.range(0)) vdp.UseScalarPaths();
+  BuildScene(vdp);
+  for (int line = 0; line < 192; ++line) vdp.RenderLine(line);
+  for (auto _ : state) {
+    vdp.SetPalette(palette);
+    benchmark::DoNotOptimize(vdp.FrameBuffer()[100 * 256 + 100]);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());  // items = frames
+}
+BENCHMARK(BM_HostResolve)->ArgName("scalar")->Arg(0)->Arg(1);
 
 void BM_VRamWrite(benchmark::State& state) {
   static const sms::PaletteTable palette = Palette();

@@ -1,30 +1,98 @@
-// The console's I/O port decoder: the whole 8-bit port number is compared against a short
-// list, with no decoding by address bits. The VDP answers its ports; the joypad byte answers
-// 0xC0 and 0xDC; every other read gives 255 and every other write vanishes (there is no sound
-// chip, so its ports 0x7E/0x7F take writes to nowhere).
+// The console's I/O port decoder, in one of two forms chosen once per machine:
+//
+// - The specified console's (the default): the whole 8-bit port number is compared against a
+//   short list, with no decoding by address bits. The VDP answers its ports; the joypad byte
+//   answers 0xC0 and 0xDC; every other read gives 255 and every other write vanishes.
+// - The real console's (UseHardwareDecoder, the hardware profile): only bits 7, 6 and 0 of the
+//   port number count. 0x00-0x3F take writes to the memory control (even) and I/O control
+//   (odd) latches and read 255; 0x40-0x7F read the V counter (even) and the latched H counter
+//   (odd); 0x80-0xBF are the VDP's data (even) and control/status (odd) ports; 0xC0-0xFF read
+//   the I/O chip: both joypads, the RESET button and the TH lines as port 0x3F drives them.
+//
+// The sound generator's ports 0x40-0x7F take writes to nowhere, unless a sound sink is
+// attached (the console with sound on), which then hears every write there, in both forms.
 //
 // Usage:
 //   Ports ports(vdp);                      // BasicPorts<AnyVdp> for a test double
 //   ports.JoypadPort &= ~0x01;             // Up held
 //   uint8_t pad = ports.PortIn(0xDC);      // 0xFE
 //   ports.PortOut(0xBF, 0x0E);             // first byte of a VDP control pair
+//   ports.UseHardwareDecoder(Region::kJapan, &clock);   // the real console's ports instead
 #pragma once
 
 #include <cstdint>
 
+#include "vdp/region.h"
 #include "vdp/vdp.h"
 
 namespace sms {
+
+// Where the writes meant for the sound generator go when the console has one.
+class SoundPortSink {
+ public:
+  virtual ~SoundPortSink() = default;
+  virtual void SoundWrite(uint8_t value) = 0;
+};
+
+// Where in its scanline the console is: CPU cycles since the line began (0..227), for the H
+// counter the real console's ports latch.
+class LineClock {
+ public:
+  virtual ~LineClock() = default;
+  virtual int CycleInLine() const = 0;
+};
+
+// What the real console's ports keep besides the inputs: a save state holds it.
+struct PortLatches {
+  // Port 0x3F: bits 0-3 the directions of port A TR, A TH, B TR, B TH (1 = input), bits 4-7
+  // their output levels. Every line an input at power-on.
+  uint8_t ioControl = 0xFF;
+  // Port 0x3E: each bit set disables a part of the console; bit 2 the I/O chip. The value the
+  // console's start-up program leaves when it hands over to a cartridge (cartridge slot, work
+  // RAM and I/O chip on; expansion, card and BIOS off), since no start-up program runs here.
+  // Only the I/O bit acts: there is no BIOS or card to switch, and a program that switched
+  // off its own cartridge or work RAM would only lose itself.
+  uint8_t memoryControl = 0xAB;
+  // The H counter as last latched by a TH change (port 0x7F).
+  uint8_t hCounter = 0;
+
+  bool operator==(const PortLatches&) const = default;
+};
 
 template <class VdpT>
 class BasicPorts {
  public:
   explicit BasicPorts(VdpT& vdp) : vdp_(vdp) {}
 
-  // Active low: a bit is 0 while its key is held; bits 6 and 7 stay 1.
+  void AttachSound(SoundPortSink* sink) { sound_ = sink; }
+
+  // From now on the real console's decoder answers, with `region`'s TH read-back. The clock
+  // places an H counter latch within its line; without one the latch takes the line's start.
+  void UseHardwareDecoder(Region region, const LineClock* clock) {
+    hardware_ = true;
+    japanese_ = region == Region::kJapan;
+    clock_ = clock;
+  }
+  bool HardwareDecoder() const { return hardware_; }
+
+  // Active low: a bit is 0 while its key is held. The specified decoder shows bits 6 and 7 as
+  // they are (1); the real console's shows the second pad's up and down there instead.
   uint8_t JoypadPort = 0xFF;
+  // The second joypad, active low in bits 0-5 as the first (up, down, left, right, buttons 1
+  // and 2). Only the hardware profile's decoder shows it; the specified one reads 0xDD as 255.
+  uint8_t Joypad2 = 0xFF;
+  // The console's RESET button, held (port 0xDD bit 4 reads 0). The second revision has no
+  // such button, so only a front end that offers one ever holds it.
+  bool ResetHeld = false;
+
+  // The latches of the real console's decoder, for save states; power-on values until then.
+  const PortLatches& Latches() const { return latches_; }
+  void SetLatches(const PortLatches& latches) { latches_ = latches; }
+  // A power cycle: the latches as the console starts.
+  void PowerOn() { latches_ = PortLatches{}; }
 
   uint8_t PortIn(uint8_t port) {
+    if (hardware_) return PortInHardware(port);
     switch (port) {
       case 0x7E: return vdp_.VdpVCounter();
       case 0xBE: return vdp_.VdpDataRead();
@@ -36,6 +104,10 @@ class BasicPorts {
   }
 
   void PortOut(uint8_t port, uint8_t value) {
+    if (hardware_) {
+      PortOutHardware(port, value);
+      return;
+    }
     switch (port) {
       case 0x00:
       case 0x01:
@@ -46,12 +118,109 @@ class BasicPorts {
       case 0xBE: vdp_.VdpDataWrite(value); break;
       case 0xBD:
       case 0xBF: vdp_.VdpControlWrite(value); break;
-      default: break;
+      default:
+        // Even and odd ports alike reach the sound generator.
+        if (sound_ && (port & 0xC0) == 0x40) sound_->SoundWrite(value);
+        break;
     }
   }
 
  private:
+  // Port 0x3F's bits for the four lines it drives.
+  static constexpr uint8_t kATrInput = 0x01, kAThInput = 0x02, kBTrInput = 0x04, kBThInput = 0x08;
+  static constexpr uint8_t kATrHigh = 0x10, kAThHigh = 0x20, kBTrHigh = 0x40, kBThHigh = 0x80;
+  // Port 0x3E: the I/O chip (both joypad ports) off.
+  static constexpr uint8_t kIoDisabled = 0x04;
+
+  // Out of line: the specified decoder's callers (the CPU's port instructions) inline only
+  // the flag test and a call, so their code stays as it was without the real console's.
+  [[gnu::noinline]] uint8_t PortInHardware(uint8_t port) {
+    switch (port & 0xC1) {
+      case 0x00:
+      case 0x01: return 0xFF;  // the control latches cannot be read
+      case 0x40: return vdp_.VdpVCounter();
+      case 0x41: return latches_.hCounter;
+      case 0x80: return vdp_.VdpDataRead();
+      case 0x81: return vdp_.VdpStatusRead();
+      case 0xC0: return (latches_.memoryControl & kIoDisabled) ? 0xFF : PortAB();
+      default: return (latches_.memoryControl & kIoDisabled) ? 0xFF : PortBMisc();
+    }
+  }
+
+  [[gnu::noinline]] void PortOutHardware(uint8_t port, uint8_t value) {
+    switch (port & 0xC1) {
+      case 0x00: latches_.memoryControl = value; break;
+      case 0x01: WriteIoControl(value); break;
+      case 0x40:
+      case 0x41:
+        if (sound_) sound_->SoundWrite(value);
+        break;
+      case 0x80: vdp_.VdpDataWrite(value); break;
+      case 0x81: vdp_.VdpControlWrite(value); break;
+      default: break;  // the I/O chip takes no writes
+    }
+  }
+
+  // Port 0xDC: the first pad in bits 0-5, the second pad's up and down in bits 6-7. A TR line
+  // set as an output reads back the level port 0x3F drives on it.
+  uint8_t PortAB() const {
+    const uint8_t io = latches_.ioControl;
+    uint8_t v = static_cast<uint8_t>((JoypadPort & 0x3F) | (Joypad2 & 0x03) << 6);
+    if (!(io & kATrInput)) v = static_cast<uint8_t>((v & ~0x20) | ((io & kATrHigh) ? 0x20 : 0));
+    return v;
+  }
+
+  // Port 0xDD: the second pad's left, right and buttons in bits 0-3, RESET in bit 4, bit 5
+  // unused (1), port A's TH in bit 6 and port B's in bit 7.
+  uint8_t PortBMisc() const {
+    const uint8_t io = latches_.ioControl;
+    uint8_t v = static_cast<uint8_t>((Joypad2 >> 2) & 0x0F);
+    if (!(io & kBTrInput)) v = static_cast<uint8_t>((v & ~0x08) | ((io & kBTrHigh) ? 0x08 : 0));
+    if (!ResetHeld) v |= 0x10;
+    v |= 0x20;
+    if (ThReadBack(kAThInput, kAThHigh)) v |= 0x40;
+    if (ThReadBack(kBThInput, kBThHigh)) v |= 0x80;
+    return v;
+  }
+
+  // The level on a TH pin: an output carries port 0x3F's level; an input is pulled high,
+  // since no light gun or other device drives it here.
+  bool ThLevel(uint8_t inputBit, uint8_t highBit) const {
+    const uint8_t io = latches_.ioControl;
+    return (io & inputBit) || (io & highBit);
+  }
+
+  // What a program reads of a TH line. An export console reads back the level it drives,
+  // which is how programs tell it from a Japanese one. What a Japanese console reads instead
+  // is not settled (lines not connected, or inverted, or always 0, by different accounts);
+  // the one thing region detection relies on is that the read-back differs from the level
+  // written, so a driven line reads inverted here, for both levels a program may write.
+  bool ThReadBack(uint8_t inputBit, uint8_t highBit) const {
+    const uint8_t io = latches_.ioControl;
+    if (io & inputBit) return true;
+    const bool high = (io & highBit) != 0;
+    return japanese_ ? !high : high;
+  }
+
+  // A change of either TH pin latches the H counter, as a light gun's does. Whether a change
+  // the program makes itself through port 0x3F latches it too is not documented; here it
+  // does, since that is the only TH change a console without a light gun ever sees, and the
+  // level on the pin is what the chip watches.
+  void WriteIoControl(uint8_t value) {
+    const bool aBefore = ThLevel(kAThInput, kAThHigh);
+    const bool bBefore = ThLevel(kBThInput, kBThHigh);
+    latches_.ioControl = value;
+    if (ThLevel(kAThInput, kAThHigh) != aBefore || ThLevel(kBThInput, kBThHigh) != bBefore) {
+      latches_.hCounter = vdp_.VdpHCounter(clock_ ? clock_->CycleInLine() : 0);
+    }
+  }
+
   VdpT& vdp_;
+  SoundPortSink* sound_ = nullptr;
+  bool hardware_ = false;
+  bool japanese_ = false;
+  const LineClock* clock_ = nullptr;
+  PortLatches latches_;
 };
 
 using Ports = BasicPorts<Vdp>;

@@ -7,6 +7,9 @@
 ; player the next colour, button 2 (X) the next shape; the status bar shows the player's
 ; position in hexadecimal, its shape number and a swatch of its colour.
 ;
+; With the emulator's sound on (--sound) it also plays a short tune in a loop, and each
+; button has its sound (music.inc); the picture is the same with sound on or off.
+;
 ; The frame interrupt drives the main loop: the loop sleeps in HALT, and after the frame
 ; handler has raised FrameFlag it updates the video chip during the vertical blank and
 ; then moves everything for the next frame.
@@ -58,6 +61,15 @@ SPRITES         equ ORB_COUNT + 4
         VAR TileColourA, 1      ; colours used by EmitRow
         VAR TileColourB, 1
         VAR TileColourBg, 1
+        ; The sound's (music.inc)
+        VAR StepTimer, 1        ; frames left in the tune's current step
+        VAR StepPtr, 2          ; the tune's next step; 0 before the first
+        VAR MelodyAge, 1        ; frames since the channel's note began, + 1; 0: silent
+        VAR BassAge, 1
+        VAR DrumAge, 1
+        VAR DrumLoudest, 1      ; the current drum's envelope
+        VAR DrumFade, 1
+        VAR EffectPtr, 2        ; the next frame of a button's sound; 0: none playing
 RAM_SIZE        equ RamNext - RAM_START
 
 ORB_X           equ 0
@@ -231,6 +243,7 @@ MainLoop:
         call MoveOrbs
         call AdvanceScroll
         call BuildSprites
+        call UpdateSound
         jr MainLoop
 
 ; ---------------------------------------------------------------------------------------
@@ -891,6 +904,9 @@ ScreenTexts:
 
         include "font.inc"
         include "art.inc"
+        ; After the data, so that the code before keeps its addresses (--debug-trap stops at
+        ; 0x0522, which lies in the font).
+        include "music.inc"
 
         if C_TEXT != 1 || C_BAR != 0
         .ERROR LoadFont writes the glyphs as colour 1 on colour 0

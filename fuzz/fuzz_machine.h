@@ -1,9 +1,9 @@
 // Runs one fuzz input through the whole machine: the bytes become a cartridge that is loaded
-// through the real LoadCartridge path, started as a drop starts it (Form1: load, ResetVdp,
-// ResetCpu, timer) and run by the real run loop for a few frames. Nothing touches the disk:
-// FuzzPlatform serves the cartridges from memory, counts message boxes instead of showing
-// them, keeps a clock that never makes the loop sleep, and ends the program after a set
-// number of presented frames.
+// through the real cartridge reader, started as a drop starts it (Form1: read, insert,
+// ResetVdp, ResetCpu) and run frame by frame through RunFrame for a few frames, with the
+// window's handlers called at each frame end as the window would. Nothing touches the disk:
+// FuzzPlatform serves the cartridges from memory and counts message boxes instead of showing
+// them.
 //
 // Two input modes share the runner:
 //   RunCartridgeInput  the whole input is one cartridge image.
@@ -28,7 +28,9 @@
 #include <vector>
 
 #include "app/form1.h"
-#include "app/machine.h"
+#include "app/platform_host.h"
+#include "app/shell.h"
+#include "core/machine.h"
 #include "platform/platform.h"
 
 namespace sms::fuzz {
@@ -55,30 +57,15 @@ struct FrameEvents {
   }
 };
 
+// The desktop services a run needs: the cartridges served from memory, message boxes counted
+// instead of shown. Frames are run by the runner below, not by a window loop.
 class FuzzPlatform final : public Platform {
  public:
-  bool ShowWindow() override { return true; }
   void MessageBox(const std::string& text, const std::optional<std::string>&, bool) override {
     ++boxes;
     lastBox = text;
   }
   void Beep() override { ++beeps; }
-  // Frame ends are numbered from 1; the frame that ends is the next one to be presented.
-  bool InputPending() override { return Pending(presents + 1) != nullptr; }
-  void ProcessMessages() override {
-    const FrameEvents* events = Pending(presents + 1);
-    if (!events || !handlers_) return;
-    Deliver(*events);
-  }
-  // A clock that moves 20 ms a read: every frame has taken longer than its 19 ms already.
-  uint32_t Milliseconds() override { return clock += 20; }
-  void Sleep(uint32_t) override {}
-  void Present(const uint32_t*) override {
-    ++presents;
-    if (presents >= frameLimit) EndProgram();
-  }
-  void EnableMachineTimer() override { timerEnabled = true; }
-  int RunEventLoop() override { return 0; }
 
   bool FileExists(const std::string& path) override { return files.count(path) != 0; }
   FileData ReadFile(const std::string& path, size_t maxBytes) override {
@@ -101,43 +88,34 @@ class FuzzPlatform final : public Platform {
   }
 
   std::map<std::string, std::vector<uint8_t>> files;
-  std::map<uint64_t, FrameEvents> script;  // by frame end
-  uint64_t frameLimit = kCartridgeFrames;
-  uint64_t presents = 0;
   uint64_t boxes = 0;
   uint64_t beeps = 0;
   std::string lastBox;
-  bool timerEnabled = false;
-  uint32_t clock = 0;
+};
 
- private:
-  const FrameEvents* Pending(uint64_t frameEnd) const {
-    if (frameEnd < deliveredThrough_) return nullptr;  // already handled at this frame end
-    auto it = script.find(frameEnd);
-    return it != script.end() && it->second.Any() ? &it->second : nullptr;
-  }
-
-  void Deliver(const FrameEvents& events) {
-    deliveredThrough_ = presents + 2;
+// Hands one frame end's events to the window's handlers, as the window would deliver them.
+class EventDelivery {
+ public:
+  void Deliver(WindowEvents& window, const FrameEvents& events) {
     static constexpr std::array<int, 6> kKeys = {kVkUp, kVkDown, kVkLeft, kVkRight, kVkZ, kVkX};
     for (size_t bit = 0; bit < kKeys.size(); ++bit) {
       const bool now = (events.heldKeys >> bit) & 1;
       const bool before = (held_ >> bit) & 1;
-      if (now && (!before || events.repeatHeld)) handlers_->KeyDown(kKeys[bit]);
-      if (!now && before) handlers_->KeyUp(kKeys[bit]);
+      if (now && (!before || events.repeatHeld)) window.KeyDown(kKeys[bit]);
+      if (!now && before) window.KeyUp(kKeys[bit]);
     }
     held_ = events.heldKeys;
     if (events.strayKey != 0) {
-      handlers_->KeyDown(events.strayKey);
-      handlers_->KeyUp(events.strayKey);
+      window.KeyDown(events.strayKey);
+      window.KeyUp(events.strayKey);
     }
-    if (events.dropEmpty) handlers_->OLEDragDrop({});
-    if (!events.drop.empty()) handlers_->OLEDragDrop(events.drop);
-    if (events.close) handlers_->Unload();
+    if (events.dropEmpty) window.OLEDragDrop({});
+    if (!events.drop.empty()) window.OLEDragDrop(events.drop);
+    if (events.close) window.Unload();
   }
 
+ private:
   uint8_t held_ = 0;
-  uint64_t deliveredThrough_ = 0;
 };
 
 // A palette with 64 distinct colours; its values matter to nothing but the picture.
@@ -153,23 +131,40 @@ inline const PaletteTable& FuzzPalette() {
   return palette;
 }
 
-// Drops kPathA as the window would and runs the machine until the platform ends the program.
-// Returns the number of frames presented.
-inline uint64_t RunMachineOn(FuzzPlatform& platform, bool debugTrap) {
-  auto machine = std::make_unique<Machine>(platform, FuzzPalette());
+// Drops kPathA as the window would and runs the machine for up to `frameLimit` frames,
+// handing each frame end's scripted events (if any) to the window's handlers before the frame
+// would be presented. Returns the number of frames presented: a close at a frame end ends
+// the run before that frame is shown.
+inline uint64_t RunMachineOn(FuzzPlatform& platform, bool debugTrap, uint64_t frameLimit,
+                             const std::array<FrameEvents, kMaxEventFrames>* script) {
+  auto machine = Machine::Create();
+  PlatformHost host(platform);
+  machine->SetHost(&host);
+  machine->SetPalette(FuzzPalette());
   machine->JoypadPort() = 255;
-  machine->SetDebugTrap(debugTrap);
+  if (debugTrap) machine->AddBreakpoint(kDebugTrapAddress);
   Form1 form(platform, *machine);
   platform.SetHandlers(&form);
-  if (form.StartCartridge(kPathA)) form.MachineTimer();
+  EventDelivery delivery;
+  uint64_t presented = 0;
+  if (form.StartCartridge(kPathA)) {
+    while (presented < frameLimit) {
+      const FrameInfo frame = machine->RunFrame();
+      if (script && frame.number <= kMaxEventFrames) {
+        delivery.Deliver(form, (*script)[frame.number - 1]);
+      }
+      if (platform.EndRequested()) break;
+      ++presented;
+    }
+  }
   platform.SetHandlers(nullptr);
-  return platform.presents;
+  return presented;
 }
 
 inline uint64_t RunCartridgeInput(const uint8_t* data, size_t size) {
   FuzzPlatform platform;
   platform.files[kPathA].assign(data, data + size);
-  return RunMachineOn(platform, false);
+  return RunMachineOn(platform, false, kCartridgeFrames, nullptr);
 }
 
 // Events mode input layout:
@@ -234,13 +229,9 @@ inline uint64_t RunEventsInput(const uint8_t* data, size_t size) {
   const size_t restSize = size - std::min(size, kEventsHeaderSize);
 
   FuzzPlatform platform;
-  platform.frameLimit = script.frameLimit;
   platform.files[kPathA].assign(rest, rest + script.lengthA);
   platform.files[kPathB].assign(rest + script.lengthA, rest + restSize);
-  for (uint64_t frame = 1; frame <= kMaxEventFrames; ++frame) {
-    platform.script[frame] = script.frameEnds[frame - 1];
-  }
-  return RunMachineOn(platform, script.debugTrap);
+  return RunMachineOn(platform, script.debugTrap, script.frameLimit, &script.frameEnds);
 }
 
 }  // namespace sms::fuzz

@@ -4,13 +4,15 @@
 #   seeds/events/     pairs of them behind scripted frame-end headers (layout in
 #                     fuzz/fuzz_machine.h): keys held and repeated, a second cartridge
 #                     dropped, a missing path, an empty drop, a folder, the close box
+#   seeds/state/      save states of the state fuzzer's own cartridge (fuzz/state_input.h)
 # Usage: fuzz/seeds.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${SMS_FUZZ_BUILD:-$root/build-fuzz}}
 carts=$build/seeds/cartridge
 events=$build/seeds/events
-mkdir -p "$carts" "$events"
+mkdir -p "$carts" "$events" "$build/seeds/state"
+"$build/sms_fuzz_state_seeds" "$build/seeds/state"
 
 # A tiny hand-made cartridge that always exists, even without pasmo: display on, then a loop
 # writing the V counter to the data port.

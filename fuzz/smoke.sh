@@ -1,7 +1,7 @@
 #!/bin/bash
 # The fuzz smoke run for `make test`: builds the fuzz targets, replays every kept crash input
-# of tests/fuzz_regressions/, then fuzzes each target for half of SMS_FUZZ_SECONDS (default
-# 60) from its seeds into a fresh corpus. Exits non-zero on any crash, hang or sanitizer
+# of tests/fuzz_regressions/, then fuzzes each target for a third of SMS_FUZZ_SECONDS
+# (default 60) from its seeds into a fresh corpus. Exits non-zero on any crash, hang or sanitizer
 # report; the input that did it is in build-fuzz/artifacts/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +13,7 @@ seconds=${SMS_FUZZ_SECONDS:-60}
 "$root/fuzz/seeds.sh" "$build"
 
 status=0
-for mode in cartridge events; do
+for mode in cartridge events state; do
   inputs=("$root"/tests/fuzz_regressions/"$mode"-*)
   if [ -e "${inputs[0]}" ]; then
     echo "== replaying ${#inputs[@]} kept $mode inputs"
@@ -26,10 +26,10 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for mode in cartridge events; do
-  echo "== fuzzing $mode for $((seconds / 2)) s"
+for mode in cartridge events state; do
+  echo "== fuzzing $mode for $((seconds / 3)) s"
   mkdir -p "$work/$mode"
-  if SMS_FUZZ_CORPUS=$work/$mode "$root/fuzz/run.sh" "$mode" $((seconds / 2)) \
+  if SMS_FUZZ_CORPUS=$work/$mode "$root/fuzz/run.sh" "$mode" $((seconds / 3)) \
     >"$build/smoke-$mode.log" 2>&1; then
     grep -E 'DONE +cov|stat::number_of_executed_units' "$build/smoke-$mode.log" || true
   else

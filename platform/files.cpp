@@ -107,4 +107,35 @@ FileData Platform::ReadFilePrefix(const std::string& path, size_t count) {
   return ReadRegularFile(path, count, OverLimit::kTruncate);
 }
 
+std::string Platform::WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
+  if (path.empty()) return "no file name given";
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return "it is a folder, not a file";
+    // A FIFO or a device would block or swallow the bytes; only files are replaced.
+    if (!S_ISREG(info.st_mode)) return "it is not an ordinary file";
+  }
+  // Written beside the target under a temporary name and renamed over it once complete, so
+  // a full disk or a crash never leaves half a file where the old one was.
+  std::string temporary = path + ".XXXXXX";
+  FileHandle file(mkostemp(temporary.data(), O_CLOEXEC));
+  if (file.get() < 0) return std::strerror(errno);
+  auto fail = [&temporary](int err) {
+    unlink(temporary.c_str());
+    return std::string(std::strerror(err));
+  };
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(file.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (fchmod(file.get(), 0644) != 0 || fsync(file.get()) != 0) return fail(errno);
+  if (rename(temporary.c_str(), path.c_str()) != 0) return fail(errno);
+  return {};
+}
+
 }  // namespace sms

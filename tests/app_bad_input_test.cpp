@@ -4,6 +4,11 @@
 // line. One table drives both. Every row ends in a running machine or a clear refusal; none
 // may crash or hang, and a refused drop leaves the running cartridge exactly as it would
 // have been without the drop.
+//
+// A second table gives the real program outputs it cannot or must not write: a FIFO nobody
+// reads, devices, folders, the cartridge and the state the run reads, and a standard output
+// with no room. Each ends in exit status 1 with the reason on standard error, never in a hang
+// or a quiet success, and the files the run reads stay as they were.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,8 +28,10 @@
 
 #include "app/cartridge.h"
 #include "app/form1.h"
-#include "app/machine.h"
+#include "app/platform_host.h"
+#include "core/machine.h"
 #include "tests/app_machine_fake_platform.h"
+#include "tests/app_temp_folder.h"
 
 extern char** environ;
 
@@ -201,7 +208,9 @@ constexpr uint64_t kDropFrame = 2;
 struct DropRun {
   PaletteTable palette{};
   FakePlatform platform;
+  PlatformHost host{platform};
   std::unique_ptr<Machine> machine;
+  bool loopRunningAfter = false;
   uint8_t counterAtDrop = 0;
 };
 
@@ -212,7 +221,9 @@ void RunWithDrop(DropRun& run, const std::string& goodPath, const std::string* d
   run.platform.realFiles = true;
   run.platform.frameLimit = kFrames;
   run.platform.inputPending = true;
-  run.machine = std::make_unique<Machine>(run.platform, run.palette);
+  run.machine = Machine::Create();
+  run.machine->SetHost(&run.host);
+  run.machine->SetPalette(run.palette);
   Form1 form(run.platform, *run.machine);
   run.platform.SetHandlers(&form);
   run.platform.onMessages = [&] {
@@ -222,9 +233,12 @@ void RunWithDrop(DropRun& run, const std::string& goodPath, const std::string* d
   };
   ASSERT_TRUE(form.StartCartridge(goodPath));
   form.MachineTimer();
+  run.loopRunningAfter = form.Running();
   run.platform.SetHandlers(nullptr);
   run.platform.onMessages = nullptr;
 }
+
+const SegaMapper& Sega(Machine& machine) { return *machine.memory().MapperAs<SegaMapper>(); }
 
 std::vector<uint32_t> Picture(Machine& machine) {
   const uint32_t* pixels = machine.vdp().FrameBuffer();
@@ -240,7 +254,7 @@ TEST_P(BadInputTest, DroppedOntoARunningCartridge) {
   Machine& r = *reference.machine;
 
   EXPECT_EQ(run.platform.presents, kFrames) << "the run loop did not carry on";
-  EXPECT_FALSE(m.Running());
+  EXPECT_FALSE(run.loopRunningAfter);
   std::vector<std::string> refusals;
   for (const auto& box : run.platform.boxes) {
     if (box.text.rfind("Cannot load", 0) == 0) refusals.push_back(box.text);
@@ -253,8 +267,8 @@ TEST_P(BadInputTest, DroppedOntoARunningCartridge) {
         .read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
     std::vector<uint8_t> image = file;
     image.push_back(0);
-    EXPECT_TRUE(m.memory().RomImage == image) << "RomImage is not the file plus one 0 byte";
-    EXPECT_EQ(m.memory().BankCount, BankCountFor(file.size()));
+    EXPECT_TRUE(Sega(m).RomImage == image) << "RomImage is not the file plus one 0 byte";
+    EXPECT_EQ(Sega(m).BankCount, BankCountFor(file.size()));
     const size_t shown = std::min<size_t>(file.size(), kWindowSize);
     EXPECT_TRUE(std::equal(file.begin(), file.begin() + static_cast<ptrdiff_t>(shown),
                            m.memory().MemoryWindow.begin()));
@@ -275,10 +289,10 @@ TEST_P(BadInputTest, DroppedOntoARunningCartridge) {
   }
   // The running cartridge went on as if nothing had been dropped.
   EXPECT_GT(m.memory().SystemRam[kCounterA & 0x1FFF], 0);
-  EXPECT_TRUE(m.memory().RomImage == r.memory().RomImage);
+  EXPECT_TRUE(Sega(m).RomImage == Sega(r).RomImage);
   EXPECT_TRUE(m.memory().MemoryWindow == r.memory().MemoryWindow);
   EXPECT_TRUE(m.memory().SystemRam == r.memory().SystemRam) << "work RAM differs";
-  EXPECT_EQ(m.cpu().RegPC, r.cpu().RegPC);
+  EXPECT_EQ(m.CpuState().pc, r.CpuState().pc);
   EXPECT_EQ(m.TotalCycles(), r.TotalCycles());
   EXPECT_TRUE(Picture(m) == Picture(r)) << "the picture differs";
 }
@@ -294,12 +308,13 @@ std::string Slurp(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-// Runs the real program with `args`, standard input empty. A run that outlives `limit` is
-// killed and counts as a hang.
+// Runs the real program with `args`, standard input empty, standard output into `outPath`
+// (a file in `folder` by default). A run that outlives `limit` is killed and counts as a hang.
 ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& folder,
-                         std::chrono::seconds limit) {
+                         std::chrono::seconds limit, std::string outPath = "") {
   const std::string program = std::string(SMS_BINARY_DIR) + "/smsemu";
-  const std::string outPath = folder + "/stdout.txt", errPath = folder + "/stderr.txt";
+  if (outPath.empty()) outPath = folder + "/stdout.txt";
+  const std::string errPath = folder + "/stderr.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -333,7 +348,7 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const std::string
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (!result.hung) result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-  result.out = Slurp(outPath);
+  if (outPath.rfind(folder, 0) == 0) result.out = Slurp(outPath);
   result.err = Slurp(errPath);
   return result;
 }
@@ -375,6 +390,118 @@ TEST_P(BadInputTest, GivenOnTheCommandLine) {
 
 INSTANTIATE_TEST_SUITE_P(Table, BadInputTest, ::testing::ValuesIn(kBadInputs),
                          [](const ::testing::TestParamInfo<BadInput>& info) {
+                           return std::string(info.param.name);
+                         });
+
+struct BadOutput {
+  const char* name;
+  // The arguments after "--headless --frames 2", given the folder, the cartridge in it and a
+  // state of that cartridge.
+  std::function<std::vector<std::string>(const std::string& folder, const std::string& cartridge,
+                                         const std::string& state)>
+      args;
+  const char* reason;        // part of the line on standard error
+  const char* out = "";      // where standard output goes; "" for a file of the test's
+  bool refusedEarly = true;  // refused before the first frame: no summary line
+};
+
+const BadOutput kBadOutputs[] = {
+    {"ScreenshotIntoAFifo",
+     [](const std::string& f, const std::string&, const std::string&) {
+       EXPECT_EQ(mkfifo((f + "/shot.png").c_str(), 0600), 0);
+       return std::vector<std::string>{"--screenshot", f + "/shot.png"};
+     },
+     "it is not an ordinary file"},
+    {"ScreenshotOntoADevice",
+     [](const std::string&, const std::string&, const std::string&) {
+       return std::vector<std::string>{"--screenshot", "/dev/full"};
+     },
+     "cannot write the screenshot '/dev/full': it is not an ordinary file"},
+    {"ScreenshotOntoAFolder",
+     [](const std::string& f, const std::string&, const std::string&) {
+       return std::vector<std::string>{"--screenshot", f};
+     },
+     "it is a folder, not a file"},
+    {"ScreenshotInAMissingFolder",
+     [](const std::string& f, const std::string&, const std::string&) {
+       return std::vector<std::string>{"--screenshot", f + "/none/shot.png"};
+     },
+     "there is no folder '"},
+    {"ScreenshotOverTheCartridge",
+     [](const std::string&, const std::string& cartridge, const std::string&) {
+       return std::vector<std::string>{"--screenshot", cartridge};
+     },
+     "which this run reads"},
+    {"ScreenshotOverTheCartridgeThroughALink",
+     [](const std::string& f, const std::string& cartridge, const std::string&) {
+       fs::create_symlink(cartridge, f + "/link.png");
+       return std::vector<std::string>{"--screenshot", f + "/link.png"};
+     },
+     "which this run reads"},
+    {"ScreenshotOverTheLoadedState",
+     [](const std::string&, const std::string&, const std::string& state) {
+       return std::vector<std::string>{"--load-state", state, "--screenshot", state};
+     },
+     "which this run reads"},
+    {"StateOverTheCartridge",
+     [](const std::string&, const std::string& cartridge, const std::string&) {
+       return std::vector<std::string>{"--save-state", "1:" + cartridge};
+     },
+     "cannot write the state '"},
+    {"StateIntoAFifo",
+     [](const std::string& f, const std::string&, const std::string&) {
+       EXPECT_EQ(mkfifo((f + "/later.state").c_str(), 0600), 0);
+       return std::vector<std::string>{"--save-state", "2:" + f + "/later.state"};
+     },
+     "it is not an ordinary file"},
+    {"SummaryIntoAFullDevice",
+     [](const std::string&, const std::string&, const std::string&) {
+       return std::vector<std::string>{};
+     },
+     "cannot write the summary to standard output: No space left on device", "/dev/full", false},
+    {"UsageIntoAFullDevice",
+     [](const std::string&, const std::string&, const std::string&) {
+       return std::vector<std::string>{"--help"};
+     },
+     "cannot write the usage text to standard output", "/dev/full"},
+};
+
+void PrintTo(const BadOutput& row, std::ostream* os) { *os << row.name; }
+
+class BadOutputTest : public ::testing::TestWithParam<BadOutput> {
+ protected:
+  TempFolder folder_{"sms-bad-output"};
+};
+
+TEST_P(BadOutputTest, EndsWithStatusOneAndTheReason) {
+  const BadOutput& row = GetParam();
+  const std::string& f = folder_.path();
+  const std::vector<uint8_t> bytes = CountingCartridge(0x30, kCounterA);
+  const std::string cartridge = folder_.Write("game.sms", bytes);
+  const std::string state = f + "/start.state";
+  const ProgramResult made =
+      RunProgram({"--headless", "--frames", "1", "--save-state", "1:" + state, cartridge}, f,
+                 std::chrono::seconds(60));
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const std::string stateBytes = Slurp(state);
+
+  std::vector<std::string> args = {"--headless", "--frames", "2"};
+  for (const std::string& arg : row.args(f, cartridge, state)) args.push_back(arg);
+  args.push_back(cartridge);
+  const ProgramResult r = RunProgram(args, f, std::chrono::seconds(60), row.out);
+  ASSERT_FALSE(r.hung) << "smsemu did not end within a minute";
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("smsemu: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(row.reason), std::string::npos) << r.err;
+  if (row.refusedEarly) {
+    EXPECT_EQ(r.out, "") << "refused only after the run";
+  }
+  EXPECT_EQ(Slurp(cartridge), std::string(bytes.begin(), bytes.end())) << "the cartridge changed";
+  EXPECT_EQ(Slurp(state), stateBytes) << "the state changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadOutputTest, ::testing::ValuesIn(kBadOutputs),
+                         [](const ::testing::TestParamInfo<BadOutput>& info) {
                            return std::string(info.param.name);
                          });
 

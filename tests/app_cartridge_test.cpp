@@ -40,9 +40,17 @@ std::vector<uint8_t> FileOf(size_t length, uint8_t salt) {
   return bytes;
 }
 
+const SegaMapper& Sega(const Memory& memory) {
+  return dynamic_cast<const SegaMapper&>(memory.mapper());
+}
+SegaMapper& Sega(Memory& memory) { return *memory.MapperAs<SegaMapper>(); }
+
 bool SameMemory(const Memory& a, const Memory& b) {
-  return a.MemoryWindow == b.MemoryWindow && a.SystemRam == b.SystemRam && a.CartRam == b.CartRam &&
-         a.RomInSlot2 == b.RomInSlot2 && a.RomImage == b.RomImage && a.BankCount == b.BankCount;
+  const SegaMapper& ma = Sega(a);
+  const SegaMapper& mb = Sega(b);
+  return a.MemoryWindow == b.MemoryWindow && a.SystemRam == b.SystemRam &&
+         ma.CartRam == mb.CartRam && ma.RomInSlot2 == mb.RomInSlot2 && ma.RomImage == mb.RomImage &&
+         ma.BankCount == mb.BankCount;
 }
 
 TEST(Cartridge, LoadShowsTheFirst48KbAndKeepsTheRestOfTheWindow) {
@@ -70,10 +78,11 @@ TEST(Cartridge, LoadShowsTheFirst48KbAndKeepsTheRestOfTheWindow) {
 
     ASSERT_TRUE(LoadCartridge(platform, memory, "new.sms")) << c.what;
     const std::vector<uint8_t>& file = platform.files["new.sms"].bytes;
-    ASSERT_EQ(memory.RomImage.size(), c.length + 1) << c.what;
-    EXPECT_TRUE(std::equal(file.begin(), file.end(), memory.RomImage.begin())) << c.what;
-    EXPECT_EQ(memory.RomImage.back(), 0) << c.what;
-    EXPECT_EQ(memory.BankCount, BankCountFor(c.length)) << c.what;
+    const SegaMapper& mapper = Sega(memory);
+    ASSERT_EQ(mapper.RomImage.size(), c.length + 1) << c.what;
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), mapper.RomImage.begin())) << c.what;
+    EXPECT_EQ(mapper.RomImage.back(), 0) << c.what;
+    EXPECT_EQ(mapper.BankCount, BankCountFor(c.length)) << c.what;
     for (size_t a = 0; a < kWindowSize; ++a) {
       const uint8_t expected = a < c.length ? file[a] : before.MemoryWindow[a];
       ASSERT_EQ(memory.MemoryWindow[a], expected) << c.what << " at " << a;
@@ -87,15 +96,15 @@ TEST(Cartridge, LoadLeavesRamAndSlotStateAlone) {
   Memory memory;
   platform.files["game.sms"] = {FileOf(49152, 3), ""};
   memory.SystemRam.fill(0x12);
-  memory.CartRam.fill(0x34);
+  Sega(memory).CartRam.fill(0x34);
   memory.WriteByte(0xFFFC, 0x08);  // cartridge RAM in slot 2
   ASSERT_TRUE(LoadCartridge(platform, memory, "game.sms"));
   // Slot 2 receives page 2 of the file although it counts as cartridge RAM.
   EXPECT_EQ(memory.ReadByte(0x8000), platform.files["game.sms"].bytes[0x8000]);
-  EXPECT_FALSE(memory.RomInSlot2);
+  EXPECT_FALSE(Sega(memory).RomInSlot2);
   EXPECT_EQ(memory.SystemRam[0x1FFC], 0x08);  // the register byte as written, not reset
   EXPECT_EQ(memory.SystemRam[0], 0x12);
-  EXPECT_EQ(memory.CartRam[0], 0x34);
+  EXPECT_EQ(Sega(memory).CartRam[0], 0x34);
 }
 
 TEST(Cartridge, LargestLoadablePageCount) {
@@ -103,7 +112,7 @@ TEST(Cartridge, LargestLoadablePageCount) {
   Memory memory;
   platform.files["big.sms"] = {FileOf(kMaxCartridgeBytes, 4), ""};
   ASSERT_TRUE(LoadCartridge(platform, memory, "big.sms"));
-  EXPECT_EQ(memory.BankCount, 256);
+  EXPECT_EQ(Sega(memory).BankCount, 256);
   memory.WriteByte(0xFFFF, 255);
   EXPECT_EQ(memory.ReadByte(0xBFFF), platform.files["big.sms"].bytes[kMaxCartridgeBytes - 1]);
 }

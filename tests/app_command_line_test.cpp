@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "core/machine.h"
 
 namespace sms {
 namespace {
@@ -36,9 +37,44 @@ TEST(CommandLine, UnderstoodArguments) {
     EXPECT_EQ(ParseCommandLine({"--", "--odd.sms"}).options.romPath, "--odd.sms");
   }
   {
+    // --wav records the generator's sound, so it turns the generator on too.
+    auto r = ParseCommandLine({"--headless", "--wav", "run.wav", "g.sms"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.wav, "run.wav");
+    EXPECT_FALSE(r.options.sound);
+    EXPECT_TRUE(SoundOn(r.options));
+    EXPECT_TRUE(SoundOn(ParseCommandLine({"--sound", "g.sms"}).options));
+    EXPECT_FALSE(SoundOn(ParseCommandLine({"g.sms"}).options));
+  }
+  {
     auto r = ParseCommandLine({"--headless", "--help"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.help);
+  }
+}
+
+// The machine each set of profile options builds.
+TEST(CommandLine, TheHardwareProfileItsRegionAndMapper) {
+  struct Case {
+    Args args;
+    MachineConfig config;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{"--hardware"}, {.hardware = true}},
+      {{"--hardware", "--region", "pal"}, {.hardware = true, .region = Region::kPal}},
+      {{"--region=japan", "--hardware"}, {.hardware = true, .region = Region::kJapan}},
+      {{"--hardware", "--region", "ntsc", "--mapper", "codemasters"},
+       {.hardware = true, .mapper = MapperChoice::kCodemasters}},
+      {{"--hardware", "--mapper=sega"}, {.hardware = true, .mapper = MapperChoice::kSega}},
+  };
+  for (const Case& c : cases) {
+    auto r = ParseCommandLine(c.args);
+    ASSERT_EQ(r.error, "") << testing::PrintToString(c.args);
+    const MachineConfig config = MachineConfigFor(r.options);
+    EXPECT_EQ(config.hardware, c.config.hardware) << testing::PrintToString(c.args);
+    EXPECT_EQ(config.region, c.config.region) << testing::PrintToString(c.args);
+    EXPECT_EQ(config.mapper, c.config.mapper) << testing::PrintToString(c.args);
   }
 }
 
@@ -71,6 +107,10 @@ TEST(CommandLine, RefusedArguments) {
       {{"--frames", "10"}, "--frames works only with --headless"},
       {{"--screenshot", "a.png"}, "--screenshot works only with --headless"},
       {{"--hold", "1-2:up"}, "--hold works only with --headless"},
+      {{"--wav", "a.wav"}, "--wav works only with --headless"},
+      {{"--headless", "--wav="}, "--wav needs a file name"},
+      {{"--headless", "--wav"}, "--wav needs a value"},
+      {{"--sound=1"}, "--sound takes no value"},
       {{"--headless", "--screenshot="}, "--screenshot needs a file name"},
       {{"--headless=1"}, "--headless takes no value"},
       {{"--headless", "--hold", "5-2:up"}, "may not come after"},
@@ -81,6 +121,13 @@ TEST(CommandLine, RefusedArguments) {
       {{"--headless", "--hold", "12:up"}, "FIRST-LAST:KEYS"},
       {{"--headless", "--hold", "1-2"}, "FIRST-LAST:KEYS"},
       {{"--headless", "--hold", "a-2:up"}, "FIRST-LAST:KEYS"},
+      {{"--region", "pal"}, "--region works only with --hardware"},
+      {{"--mapper", "sega"}, "--mapper works only with --hardware"},
+      {{"--hardware", "--region", "secam"}, "--region wants ntsc, pal or japan; got 'secam'"},
+      {{"--hardware", "--region", "PAL"}, "got 'PAL'"},
+      {{"--hardware", "--region"}, "--region needs a value"},
+      {{"--hardware", "--mapper", "korean"}, "--mapper wants sega or codemasters"},
+      {{"--hardware=1"}, "--hardware takes no value"},
   };
   for (const Case& c : cases) {
     auto r = ParseCommandLine(c.args);
@@ -92,7 +139,8 @@ TEST(CommandLine, RefusedArguments) {
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = Usage();
   for (const char* option : {"--headless", "--frames N", "--screenshot FILE.png", "--hold A-B:KEYS",
-                             "--debug-trap", "--help", "usage: smsemu"}) {
+                             "--debug-trap", "--sound", "--wav FILE", "--help", "usage: smsemu",
+                             "--hardware", "--region R", "--mapper M"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

@@ -1,16 +1,20 @@
 // The window's handlers on a real machine: the key table of the joypad byte, starting a
-// dropped cartridge, the Machine timer's one run loop, and closing.
+// dropped cartridge, the Machine timer's one run loop with its sound, closing, and the window's
+// events while one of the machine's message boxes is open.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/form1.h"
-#include "app/machine.h"
+#include "app/platform_host.h"
+#include "core/machine.h"
+#include "tests/app_temp_folder.h"
 
 namespace sms {
 namespace {
@@ -18,36 +22,41 @@ namespace {
 namespace fs = std::filesystem;
 
 // Counts presents, ends the program after `frameLimit` of them, and runs `atFrameEnd` where
-// the window's messages would be processed.
+// the window's messages would be processed and `whileBoxOpen` where a box would wait.
 class WindowDouble : public Platform {
  public:
-  bool ShowWindow() override { return true; }
   void MessageBox(const std::string& text, const std::optional<std::string>&, bool) override {
     boxes.push_back(text);
+    if (whileBoxOpen) whileBoxOpen();
   }
-  void Beep() override {}
   bool InputPending() override { return true; }
   void ProcessMessages() override {
     if (atFrameEnd) atFrameEnd();
   }
-  uint32_t Milliseconds() override { return 0; }
-  void Sleep(uint32_t) override {}
   void Present(const uint32_t*) override {
     if (++presents >= frameLimit) EndProgram();
   }
   void EnableMachineTimer() override { ++timerEnables; }
-  int RunEventLoop() override { return 0; }
+  void PushAudio(std::span<const int16_t> samples) override {
+    pushes.push_back({samples.size(), presents});
+  }
 
+  struct Push {
+    size_t samples;
+    int presentsBefore;
+  };
+  std::vector<Push> pushes;
   int frameLimit = 1;
   int presents = 0;
   int timerEnables = 0;
   std::vector<std::string> boxes;
   std::function<void()> atFrameEnd;
+  std::function<void()> whileBoxOpen;
 };
 
 class Form1Test : public ::testing::Test {
  protected:
-  Form1Test() : machine_(platform_, palette_), form_(platform_, machine_) {
+  Form1Test() : machine_(Machine::Create()), form_(platform_, *machine_) {
     std::string pattern = (fs::temp_directory_path() / "sms-form1-XXXXXX").string();
     folder_ = mkdtemp(pattern.data());
   }
@@ -65,11 +74,17 @@ class Form1Test : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  uint8_t ShownAt(int address) { return machine_.memory().MemoryWindow[address]; }
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = folder_ + "/" + name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+  uint8_t ShownAt(int address) { return machine_->memory().MemoryWindow[address]; }
 
-  PaletteTable palette_{};
   WindowDouble platform_;
-  Machine machine_;
+  std::unique_ptr<Machine> machine_;
   Form1 form_;
   std::string folder_;
 };
@@ -110,11 +125,11 @@ TEST_F(Form1Test, KeysClearAndSetTheirJoypadBits) {
       {"release without press", {{false, kVkDown, 255}}},
   };
   for (const Case& c : cases) {
-    machine_.JoypadPort() = 255;
+    machine_->JoypadPort() = 255;
     for (size_t i = 0; i < c.steps.size(); ++i) {
       const Step& s = c.steps[i];
       s.down ? form_.KeyDown(s.key) : form_.KeyUp(s.key);
-      EXPECT_EQ(machine_.JoypadPort(), s.joypad) << c.what << ", step " << i;
+      EXPECT_EQ(machine_->JoypadPort(), s.joypad) << c.what << ", step " << i;
     }
   }
 }
@@ -165,7 +180,7 @@ TEST_F(Form1Test, TimerRunsOneLoopAndADropDuringItRestartsInIt) {
   EXPECT_EQ(platform_.presents, 3) << "the same loop ran on with the new cartridge";
   EXPECT_EQ(ShownAt(2), 0x22);
   EXPECT_EQ(platform_.timerEnables, 2);
-  EXPECT_EQ(machine_.Frames(), 3u);
+  EXPECT_EQ(machine_->Frames(), 3u);
 }
 
 TEST_F(Form1Test, UnloadEndsTheProgramFromInsideTheLoop) {
@@ -177,6 +192,93 @@ TEST_F(Form1Test, UnloadEndsTheProgramFromInsideTheLoop) {
   form_.MachineTimer();
   EXPECT_TRUE(platform_.EndRequested());
   EXPECT_EQ(platform_.presents, 1);
+}
+
+// With sound, every frame's sound goes to the audio output as soon as the frame has run,
+// before its frame end presents it; without sound nothing is pushed.
+TEST_F(Form1Test, WithSoundEachFramesSoundIsPushedAsTheFrameEnds) {
+  auto sounding = Machine::Create({.sound = true});
+  Form1 form(platform_, *sounding);
+  ASSERT_TRUE(form.StartCartridge(Cartridge("one.sms", 0x11)));
+  platform_.frameLimit = 3;
+  form.MachineTimer();
+  ASSERT_EQ(platform_.pushes.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(platform_.pushes[i].presentsBefore, i) << "frame " << i + 1;
+    // A frame's 71,364 cycles are 956.9 samples at 48 kHz.
+    EXPECT_NEAR(double(platform_.pushes[i].samples), 956.9, 1.0) << "frame " << i + 1;
+  }
+
+  WindowDouble silent;
+  Form1 quiet(silent, *machine_);
+  ASSERT_TRUE(quiet.StartCartridge(Cartridge("two.sms", 0x22)));
+  silent.frameLimit = 3;
+  quiet.MachineTimer();
+  EXPECT_EQ(silent.presents, 3);
+  EXPECT_TRUE(silent.pushes.empty());
+}
+
+// The window's events while a box is open run their handlers nested in the box, inside the
+// instruction that reported: a key reaches the joypad before the next instruction reads it, a
+// drop restarts the machine under the same loop, and a close ends the program from there (the
+// desktop's box throws ProgramEnd, which passes out of the loop).
+TEST(Form1, EventsWhileABoxIsOpenRunNestedInIt) {
+  TempFolder folder("sms-form1");
+  const std::vector<uint8_t> reporting = {
+      0xED, 0x77,        // reported: a box
+      0xDB, 0xDC,        // in a,(0xDC)
+      0x32, 0x00, 0xC0,  // ld (0xC000),a
+      0x18, 0xFE,        // jr $
+  };
+  const std::vector<uint8_t> other = {
+      0x3E, 0x42,        // ld a,0x42
+      0x32, 0x01, 0xC0,  // ld (0xC001),a
+      0x18, 0xFE,        // jr $
+  };
+  const std::string reportingPath = folder.Write("reporting.sms", reporting);
+  const std::string otherPath = folder.Write("other.sms", other);
+  enum class Event { kKey, kDrop, kClose };
+  struct Case {
+    const char* what;
+    Event event;
+    uint8_t joypadRead;  // what the first cartridge read after its box (0: it never did)
+    uint8_t otherRan;    // 0x42 once the dropped cartridge ran
+    int presents;
+  };
+  const Case cases[] = {
+      {"key", Event::kKey, 0xFE, 0x00, 2},
+      {"drop", Event::kDrop, 0x00, 0x42, 2},
+      {"close", Event::kClose, 0x00, 0x00, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowDouble platform;
+    PlatformHost host(platform);
+    auto machine = Machine::Create();
+    machine->SetHost(&host);
+    machine->JoypadPort() = 255;
+    Form1 form(platform, *machine);
+    platform.frameLimit = 2;
+    platform.whileBoxOpen = [&] {
+      switch (c.event) {
+        case Event::kKey: form.KeyDown(kVkUp); break;
+        case Event::kDrop: form.OLEDragDrop({otherPath}); break;
+        case Event::kClose: form.Unload(); throw ProgramEnd{};
+      }
+    };
+    ASSERT_TRUE(form.StartCartridge(reportingPath));
+    if (c.event == Event::kClose) {
+      EXPECT_THROW(form.MachineTimer(), ProgramEnd);
+      EXPECT_TRUE(platform.EndRequested());
+    } else {
+      form.MachineTimer();
+    }
+    EXPECT_FALSE(form.Running());
+    EXPECT_EQ(platform.boxes, std::vector<std::string>{"Unknown opcode 0xED 119"});
+    EXPECT_EQ(platform.presents, c.presents);
+    EXPECT_EQ(machine->memory().SystemRam[0], c.joypadRead);
+    EXPECT_EQ(machine->memory().SystemRam[1], c.otherRan);
+  }
 }
 
 }  // namespace

@@ -56,6 +56,10 @@ class FakePlatform : public Platform {
     if (onPresent) onPresent();
     if (frameLimit && presents >= *frameLimit) EndProgram();
   }
+  void PresentRows(const uint32_t* pixels, int height) override {
+    presentedRows = height;
+    Platform::PresentRows(pixels, height);
+  }
   void EnableMachineTimer() override {}
   int RunEventLoop() override { return 0; }
 
@@ -87,6 +91,7 @@ class FakePlatform : public Platform {
   std::vector<ShownBox> boxes;
   std::vector<std::string> events;
   const uint32_t* lastPresented = nullptr;
+  int presentedRows = 0;
   uint64_t presents = 0;
 };
 

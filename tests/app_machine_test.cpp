@@ -1,5 +1,6 @@
-// Whole-machine behaviour, judged by work RAM, registers and the presented frame after running
-// tiny cartridges (tests/roms/*.asm) through the same RunMachine the program uses.
+// Whole-machine behaviour, judged by work RAM, registers and the picture after running tiny
+// cartridges (tests/roms/*.asm) through RunFrame, and through the window's loop where a drop
+// during the run matters.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +8,11 @@
 #include <iterator>
 #include <string>
 
-#include "app/machine.h"
+#include "app/cartridge.h"
+#include "app/platform_host.h"
+#include "app/shell.h"
+#include "app/window_loop.h"
+#include "core/machine.h"
 #include "tests/app_machine_fake_platform.h"
 
 namespace sms {
@@ -28,25 +33,33 @@ std::string RomPath(const std::string& name) {
 
 struct Console {
   FakePlatform platform;
-  PaletteTable palette = [] {
-    PaletteTable p{};
-    p[63] = kWhite;
-    return p;
-  }();
-  Machine machine{platform, palette};
+  PlatformHost host{platform};
+  std::unique_ptr<Machine> owned = Machine::Create();
+  Machine& machine = *owned;
+  WindowLoop window;
 
-  Console() { platform.realFiles = true; }
+  Console() {
+    platform.realFiles = true;
+    PaletteTable palette{};
+    palette[63] = kWhite;
+    machine.SetPalette(palette);
+    machine.SetHost(&host);
+  }
 
   // A drop, as the window handles it.
   bool Drop(const std::string& name) {
-    if (!machine.LoadCartridge(RomPath(name))) return false;
-    machine.ResetVdp();
-    machine.ResetCpu();
+    auto file = ReadCartridge(platform, RomPath(name));
+    if (!file) return false;
+    machine.Start(*file);
     return true;
   }
   void Run(uint64_t frames) {
+    for (uint64_t i = 0; i < frames; ++i) machine.RunFrame();
+  }
+  // Through the window's loop, until the platform has presented `frames` frames.
+  void RunWindow(uint64_t frames) {
     platform.frameLimit = frames;
-    machine.RunMachine();
+    RunWindowLoop(machine, platform, window);
   }
   uint8_t Ram(uint32_t address) { return machine.memory().ReadByte(address); }
   uint16_t RamWord(uint32_t address) {
@@ -77,8 +90,8 @@ TEST(Machine, InterruptAcceptanceCases) {
     EXPECT_EQ(console.Ram(kResult), c.result0) << c.rom;
     EXPECT_EQ(console.Ram(kResult + 1), c.result1) << c.rom;
     EXPECT_EQ(console.RamWord(kResult + 2), c.stackInRam) << c.rom;
-    EXPECT_FALSE(console.machine.cpu().Iff1) << c.rom;
-    EXPECT_FALSE(console.machine.cpu().Halted) << c.rom;
+    EXPECT_FALSE(console.machine.CpuState().iff1) << c.rom;
+    EXPECT_FALSE(console.machine.CpuState().halted) << c.rom;
   }
   // The high byte of that push went to 0x0000, which is ROM.
   Console console;
@@ -102,7 +115,7 @@ TEST(Machine, DebugTrapOnlyWhenArmed) {
   SKIP_WITHOUT_ROM("trap");
   for (bool armed : {false, true}) {
     Console console;
-    console.machine.SetDebugTrap(armed);
+    if (armed) console.machine.AddBreakpoint(kDebugTrapAddress);
     ASSERT_TRUE(console.Drop("trap"));
     console.Run(1);
     EXPECT_EQ(console.Ram(kResult), 1) << "the program goes on after the box";
@@ -157,15 +170,15 @@ TEST(Machine, DropDuringTheRunRestartsUnderTheSameLoop) {
       whiteBeforeDrop = AllPixels(console.platform.lastPresented, kWhite);
       countAtDrop = console.Ram(kResult + 1);
       EXPECT_EQ(console.Drop(c.dropped), c.loads);
-      console.machine.RunMachine();  // a further timer tick: returns at once
-      EXPECT_TRUE(console.machine.Running());
+      RunWindowLoop(console.machine, console.platform, console.window);  // a further tick
+      EXPECT_TRUE(console.window.Running);
     };
     console.platform.onPresent = [&] {
       if (console.machine.Frames() == 3) {
         blackAfterDrop = AllPixels(console.platform.lastPresented, 0);
       }
     };
-    console.Run(5);
+    console.RunWindow(5);
 
     EXPECT_TRUE(whiteBeforeDrop) << c.dropped;
     EXPECT_EQ(blackAfterDrop, c.loads) << c.dropped << ": the frame right after the drop";
@@ -181,7 +194,7 @@ TEST(Machine, DropDuringTheRunRestartsUnderTheSameLoop) {
     EXPECT_EQ(console.machine.Frames(), 5u);
     EXPECT_GE(console.machine.TotalCycles(), 5u * 71364u);
     EXPECT_LT(console.machine.TotalCycles(), 5u * 71364u + 228u);
-    EXPECT_FALSE(console.machine.Running());
+    EXPECT_FALSE(console.window.Running);
   }
 }
 

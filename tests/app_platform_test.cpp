@@ -1,15 +1,20 @@
-// The file services both platforms share, and the headless platform: its message line, frame
-// counting and end, and the scripted key holds at the right frame ends.
+// The file services both platforms share, the check of a run's output paths, the headless
+// platform's message lines with their folded repeats, and the headless runner's scripted key
+// holds at the right frame ends and its stop request.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/headless_runner.h"
+#include "app/output_file.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/app_temp_folder.h"
 
@@ -31,7 +36,7 @@ TEST(FileServices, ReadsOrdinaryFilesAndRefusesEverythingElse) {
   const std::string empty = PatternFile(folder, "empty.bin", 0);
   fs::create_directory(folder.Path("a folder"));
   ASSERT_EQ(mkfifo(folder.Path("fifo").c_str(), 0600), 0);
-  HeadlessPlatform platform({});
+  HeadlessPlatform platform;
 
   struct Case {
     std::string path;
@@ -76,7 +81,7 @@ TEST(FileServices, PrefixReadTakesTheStartOfAFileOfAnyLength) {
   TempFolder folder("sms-platform");
   const std::string big = PatternFile(folder, "big.bin", 100000);
   const std::string small = PatternFile(folder, "small.bin", 100);
-  HeadlessPlatform platform({});
+  HeadlessPlatform platform;
   FileData head = platform.ReadFilePrefix(big, 192);
   ASSERT_TRUE(head.ok()) << head.error;
   ASSERT_EQ(head.bytes.size(), 192u);
@@ -86,7 +91,7 @@ TEST(FileServices, PrefixReadTakesTheStartOfAFileOfAnyLength) {
 }
 
 TEST(FileServices, ExecutableFolderHoldsThisProgram) {
-  HeadlessPlatform platform({});
+  HeadlessPlatform platform;
   const std::string folder = platform.ExecutableFolder();
   EXPECT_EQ(folder, fs::canonical("/proc/self/exe").parent_path().string());
 }
@@ -102,118 +107,201 @@ TEST(HeadlessPlatform, MessageIsOneLineOnTheStream) {
   };
   for (const Case& c : cases) {
     std::ostringstream out;
-    HeadlessOptions options;
-    options.messages = &out;
-    HeadlessPlatform platform(options);
+    HeadlessPlatform platform(&out);
     platform.MessageBox("Master System Color Palette File 'sms.pal' not found!", c.title, true);
     EXPECT_EQ(out.str(), c.line);
   }
 }
 
-// Records what the platform hands to the window, and plays a run loop of a given number of
-// frames the way RunMachine calls the platform at each frame end.
-class Recorder : public WindowEvents {
- public:
-  explicit Recorder(HeadlessPlatform& platform) : platform_(platform) {}
-  void KeyDown(int key) override { log.push_back(Tag() + "down " + std::to_string(key)); }
-  void KeyUp(int key) override { log.push_back(Tag() + "up " + std::to_string(key)); }
-  void OLEDragDrop(const std::vector<std::string>&) override { log.push_back("drop"); }
-  void Unload() override {
-    log.push_back(Tag() + "unload");
-    platform_.EndProgram();
+// Repeats of one line are folded after the third copy; the count comes when another line does
+// or when the messages are flushed at the end of a run.
+TEST(HeadlessPlatform, RepeatsAreFoldedWithAnExactCount) {
+  struct Case {
+    std::vector<std::string> texts;  // "-" stands for a flush
+    std::string out;
+  };
+  const std::string a = "message: Unknown opcode 0xED 119\n";
+  const std::string b = "message: Unknown ID instruction 118 at 3\n";
+  const Case cases[] = {
+      {{"A", "A", "A", "-"}, a + a + a},
+      {{"A", "A", "A", "A", "-"}, a + a + a + "message: last message repeated 1 more time\n"},
+      {{"A", "A", "A", "A", "A", "A", "A", "B", "A", "-"},
+       a + a + a + "message: last message repeated 4 more times\n" + b + a},
+      // A flush ends a series: the same line afterwards starts a new one.
+      {{"A", "A", "A", "A", "A", "-", "A", "A", "A", "A", "-"},
+       a + a + a + "message: last message repeated 2 more times\n" + a + a + a +
+           "message: last message repeated 1 more time\n"},
+      {{"A", "B", "A", "B", "-"}, a + b + a + b},
+      {{"-"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    HeadlessPlatform platform(&out);
+    for (const std::string& text : c.texts) {
+      if (text == "-") {
+        platform.FlushMessages();
+      } else {
+        platform.MessageBox(
+            text == "A" ? "Unknown opcode 0xED 119" : "Unknown ID instruction 118 at 3",
+            std::nullopt, false);
+      }
+    }
+    EXPECT_EQ(out.str(), c.out) << testing::PrintToString(c.texts);
   }
-  void MachineTimer() override {
-    log.push_back("tick");
-    ++ticks;
-    const std::vector<uint32_t> frame(256 * 193, 0x123456);
-    while (!platform_.EndRequested()) {
-      if (platform_.InputPending()) platform_.ProcessMessages();
-      platform_.Present(frame.data());
+  // A series still open when the platform goes counts too.
+  std::ostringstream out;
+  {
+    HeadlessPlatform platform(&out);
+    for (int i = 0; i < 100000; ++i) platform.MessageBox("1", std::nullopt, false);
+  }
+  EXPECT_EQ(out.str(),
+            "message: 1\nmessage: 1\nmessage: 1\n"
+            "message: last message repeated 99997 more times\n");
+}
+
+// A frame that still reports a while after a stop request is cut inside: the box throws.
+TEST(HeadlessPlatform, ReportsLongAfterAStopRequestThrow) {
+  std::ostringstream out;
+  volatile std::sig_atomic_t stop = 0;
+  HeadlessPlatform platform(&out, &stop);
+  for (int i = 0; i < 200000; ++i) platform.MessageBox("before", std::nullopt, false);
+  stop = 1;
+  const auto stopped = std::chrono::steady_clock::now();
+  uint64_t after = 0;
+  try {
+    for (;;) {
+      platform.MessageBox("after", std::nullopt, false);
+      ++after;
+    }
+  } catch (const ProgramEnd&) {
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - stopped, HeadlessPlatform::kGraceAfterStop);
+  platform.FlushMessages();
+  EXPECT_EQ(out.str(),
+            "message: before\nmessage: before\nmessage: before\n"
+            "message: last message repeated 199997 more times\n"
+            "message: after\nmessage: after\nmessage: after\n"
+            "message: last message repeated " +
+                std::to_string(after - 3) + " more times\n");
+}
+
+TEST(OutputFiles, PathsThatCannotTakeAnOutputAreRefusedBeforeTheRun) {
+  TempFolder folder("sms-platform");
+  const std::string cartridge = PatternFile(folder, "game.sms", 100);
+  const std::string state = PatternFile(folder, "start.state", 100);
+  const std::string old = PatternFile(folder, "old.png", 10);
+  fs::create_directory(folder.Path("a folder"));
+  ASSERT_EQ(mkfifo(folder.Path("fifo").c_str(), 0600), 0);
+  fs::create_symlink(cartridge, folder.Path("link.png"));
+  fs::create_hard_link(state, folder.Path("hard.png"));
+  fs::create_symlink(folder.Path("nowhere"), folder.Path("dangling.png"));
+  struct Case {
+    std::string path;
+    const char* refusal;  // part of the reason, or nullptr when the path may take the output
+  };
+  const Case cases[] = {
+      {folder.Path("new.png"), nullptr},
+      {old, nullptr},
+      {folder.Path("dangling.png"),
+       nullptr},  // the link is replaced, nothing is written through it
+      {folder.Path("no folder/new.png"), "there is no folder"},
+      {folder.Path("a folder"), "it is a folder, not a file"},
+      // Opening a FIFO without a reader for writing waits for one for ever.
+      {folder.Path("fifo"), "it is not an ordinary file"},
+      {"/dev/full", "it is not an ordinary file"},
+      {cartridge, "which this run reads"},
+      {folder.path() + "/./game.sms", "which this run reads"},
+      {folder.Path("link.png"), "which this run reads"},
+      {folder.Path("hard.png"), "which this run reads"},
+      {"", "no file name"},
+  };
+  for (const Case& c : cases) {
+    const std::string why = OutputRefusal(c.path, {cartridge, state});
+    if (c.refusal) {
+      EXPECT_NE(why.find(c.refusal), std::string::npos) << c.path << ": " << why;
+    } else {
+      EXPECT_EQ(why, "") << c.path;
     }
   }
-  std::string Tag() const {
-    return "end " + std::to_string(platform_.FramesPresented() + 1) + ": ";
+}
+
+TEST(FileServices, WriteReplacesOrdinaryFilesWholeAndRefusesEverythingElse) {
+  TempFolder folder("sms-platform");
+  HeadlessPlatform platform;
+  const std::string target = folder.Path("state.bin");
+  const std::vector<uint8_t> first = {1, 2, 3}, second(100000, 7);
+  ASSERT_EQ(platform.WriteFile(target, first), "");
+  EXPECT_EQ(platform.ReadFile(target, 10).bytes, first);
+  ASSERT_EQ(platform.WriteFile(target, second), "");
+  EXPECT_EQ(platform.ReadFile(target, 1 << 20).bytes, second);
+
+  fs::create_directory(folder.Path("a folder"));
+  ASSERT_EQ(mkfifo(folder.Path("fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    const char* error;
+  };
+  const Case cases[] = {
+      {folder.Path("a folder"), "folder"},
+      // Opening a FIFO without a reader for writing would wait for one for ever.
+      {folder.Path("fifo"), "not an ordinary file"},
+      {"/dev/full", "not an ordinary file"},
+      {folder.Path("none/deeper.bin"), "No such file"},
+      {"", "no file name"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = platform.WriteFile(c.path, first);
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.path << ": " << error;
   }
+  // Nothing is left behind under a temporary name.
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path())) ++entries;
+  EXPECT_EQ(entries, 3u);
+}
 
-  std::vector<std::string> log;
-  int ticks = 0;
+// Frame end k comes after frame k and before frame k + 1; frame end 0 is the start.
+TEST(HeadlessRunner, KeyHoldsAreDeliveredAtTheirFrameEnds) {
+  const std::vector<KeyHold> holds = {
+      {1, 2, {kVkUp}}, {3, 3, {kVkZ, kVkX}}, {3, 4, {kVkLeft}}, {9, 9, {kVkDown}}};
+  const std::vector<std::vector<KeyEvent>> expected = {
+      {{true, kVkUp}},                                                // before frame 1
+      {},                                                             //
+      {{false, kVkUp}, {true, kVkZ}, {true, kVkX}, {true, kVkLeft}},  // after 2, before 3
+      {{false, kVkZ}, {false, kVkX}},                                 // after frame 3
+      {{false, kVkLeft}},                                             // after frame 4
+      {},
+      {},
+      {},
+      {{true, kVkDown}},
+      {{false, kVkDown}},
+  };
+  for (uint64_t end = 0; end < expected.size(); ++end) {
+    EXPECT_EQ(KeyEventsAt(holds, end), expected[end]) << "frame end " << end;
+  }
+}
 
- private:
-  HeadlessPlatform& platform_;
+// Reads sms.pal from the build's own folder, as the program beside it would.
+class BuildFolderPlatform final : public Platform {
+ public:
+  std::string ExecutableFolder() override { return SMS_BINARY_DIR; }
+  void MessageBox(const std::string& text, const std::optional<std::string>&, bool) override {
+    boxes.push_back(text);
+  }
+  std::vector<std::string> boxes;
 };
 
-TEST(HeadlessPlatform, KeyHoldsAreDeliveredAtTheirFrameEnds) {
-  HeadlessOptions options;
-  options.frameLimit = 6;
-  options.holds = {{1, 2, {kVkUp}}, {3, 3, {kVkZ, kVkX}}, {3, 4, {kVkLeft}}, {9, 9, {kVkDown}}};
-  HeadlessPlatform platform(options);
-  Recorder window(platform);
-  platform.SetHandlers(&window);
-  platform.EnableMachineTimer();
-  EXPECT_EQ(platform.RunEventLoop(), 0);
-
-  // Frame end k comes before frame k is presented. Frame end 0 is the start, before the tick.
-  const std::vector<std::string> expected = {
-      "end 1: down 38",                                      // before frame 1
-      "tick",                                                //
-      "end 2: up 38",                                        // after frame 2
-      "end 2: down 90", "end 2: down 88", "end 2: down 37",  // before frame 3
-      "end 3: up 90",   "end 3: up 88",                      // after frame 3
-      "end 4: up 37",                                        // after frame 4
-  };
-  EXPECT_EQ(window.log, expected);
-  EXPECT_EQ(platform.FramesPresented(), 6u);
-  EXPECT_EQ(platform.LastFrame().size(), 256u * 192u);
-  EXPECT_EQ(platform.LastFrame().back(), 0x123456u);
-  EXPECT_EQ(window.ticks, 1);
-}
-
-TEST(HeadlessPlatform, InputPendsOnlyAtFrameEndsWithKeysDue) {
-  HeadlessOptions options;
-  options.holds = {{3, 4, {kVkUp}}};
-  HeadlessPlatform platform(options);
-  Recorder window(platform);
-  platform.SetHandlers(&window);
-  const std::vector<uint32_t> frame(256 * 193, 0);
-  // Frame ends 1 to 5: only end 2 (press before frame 3) and end 4 (release) have input.
-  const bool expected[] = {false, true, false, true, false};
-  for (bool pending : expected) {
-    const auto frameEnd = platform.FramesPresented() + 1;
-    EXPECT_EQ(platform.InputPending(), pending) << "frame end " << frameEnd;
-    if (pending) {
-      platform.ProcessMessages();
-      EXPECT_FALSE(platform.InputPending()) << "delivered once, frame end " << frameEnd;
-    }
-    platform.Present(frame.data());
-  }
-  EXPECT_EQ(window.log, (std::vector<std::string>{"end 2: down 38", "end 4: up 38"}));
-}
-
-TEST(HeadlessPlatform, StopRequestClosesTheWindowAtTheNextFrameEnd) {
-  volatile std::sig_atomic_t stop = 0;
-  HeadlessOptions options;
-  options.stopRequest = &stop;
-  HeadlessPlatform platform(options);
-  Recorder window(platform);
-  platform.SetHandlers(&window);
-  const std::vector<uint32_t> frame(256 * 193, 0);
-  EXPECT_FALSE(platform.InputPending());
-  platform.Present(frame.data());
-  stop = 1;
-  ASSERT_TRUE(platform.InputPending());
-  platform.ProcessMessages();
-  EXPECT_TRUE(platform.EndRequested());
-  EXPECT_EQ(window.log, std::vector<std::string>{"end 2: unload"});
-}
-
-TEST(HeadlessPlatform, EventLoopWithoutTimerEndsAtOnce) {
-  HeadlessPlatform platform({});
-  Recorder window(platform);
-  platform.SetHandlers(&window);
-  EXPECT_EQ(platform.RunEventLoop(), 0);
-  EXPECT_EQ(window.ticks, 0);
-  EXPECT_EQ(platform.FramesPresented(), 0u);
-  EXPECT_EQ(platform.LastFrame(), std::vector<uint32_t>(256 * 192, 0)) << "black before a frame";
+TEST(HeadlessRunner, StopRequestEndsTheRunBetweenFrames) {
+  const std::string demo = std::string(SMS_BINARY_DIR) + "/demo.sms";
+  if (!fs::exists(demo)) GTEST_SKIP() << "demo cartridge not built: " << demo;
+  CommandLineResult parsed = ParseCommandLine({"--headless", demo});
+  ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+  volatile std::sig_atomic_t stop = 1;  // asked to stop before the first frame
+  BuildFolderPlatform platform;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RunHeadless(platform, parsed.options, &stop), 0);
+  const std::string summary = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(summary.rfind("frames=0 cycles=0 ", 0), 0u) << summary;
+  EXPECT_TRUE(platform.boxes.empty());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// The run loop on its own, driven by a CPU double that executes scripted cycle costs and a VDP
-// double that records the lines it is told: scanline closing and carry-over, the frame end's
-// order, pacing against a fake clock, message processing and the single-loop guard.
+// The run loops on their own. The machine's frame loop (core/frame_loop.h), driven by a CPU
+// double that executes scripted cycle costs and a VDP double that records the lines it is
+// told: scanline closing and carry-over, the lines of a frame, cycle totals and the stepping
+// path. The window's loop (app/window_loop.h) around it: the frame end's order, pacing
+// against a fake clock, message processing and the single-loop guard.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/machine_loop.h"
+#include "app/window_loop.h"
+#include "core/frame_loop.h"
 #include "tests/app_machine_fake_platform.h"
 
 namespace sms {
@@ -53,7 +56,6 @@ struct RecordingVdp {
   std::vector<int> rendered;
   std::vector<uint64_t> executedAtClose;  // cycles run when each line closed
   std::vector<int32_t> counterAfterClose;
-  std::vector<uint32_t> frame = std::vector<uint32_t>(256 * 193);
 
   void VdpScanline(int line) {
     scanlines.push_back(line);
@@ -61,24 +63,51 @@ struct RecordingVdp {
     counterAfterClose.push_back(loop->CycleCounter);
   }
   void RenderLine(int line) { rendered.push_back(line); }
-  const uint32_t* FrameBuffer() const { return frame.data(); }
+  int LinesPerFrame() const { return lines; }
+  int ActiveHeight() const { return height; }
+  int lines = 313;
+  int height = 192;
 };
 
+// The machine's frame loop over the doubles; `stepping` as a machine with breakpoints has it.
 struct LoopFixture {
-  FakePlatform platform;
   ScriptedCpu cpu;
   RecordingVdp vdp;
   LoopState loop;
-  bool trapArmed = false;
-  std::vector<uint64_t> trapsAtTop;  // the iteration top each trap call came before
+  bool stepping = false;
+  std::vector<uint64_t> stepsAtTop;  // the iteration top each stepping call came before
+  std::function<void()> betweenFrames;
 
   LoopFixture() {
     vdp.loop = &loop;
     vdp.cpu = &cpu;
   }
   void Run(uint64_t frames) {
+    for (uint64_t i = 0; i < frames; ++i) {
+      RunFrameOf(
+          cpu, vdp, loop, [this] { stepsAtTop.push_back(cpu.tops); }, stepping);
+      if (betweenFrames) betweenFrames();
+    }
+  }
+};
+
+// The window's loop over a machine double that only counts its frames.
+struct FrameCounter {
+  uint64_t frames = 0;
+  int height = 192;
+  std::vector<uint32_t> picture = std::vector<uint32_t>(256 * 224);
+  void RunFrame() { ++frames; }
+  const uint32_t* FrameBuffer() const { return picture.data(); }
+  int PictureHeight() const { return height; }
+};
+
+struct WindowFixture {
+  FakePlatform platform;
+  FrameCounter machine;
+  WindowLoop loop;
+  void Run(uint64_t frames) {
     platform.frameLimit = frames;
-    RunFrameLoop(cpu, vdp, platform, loop, trapArmed, [this] { trapsAtTop.push_back(cpu.tops); });
+    RunWindowLoop(machine, platform, loop);
   }
 };
 
@@ -115,23 +144,32 @@ TEST(RunLoop, ScanlineClosesEvery228CyclesAndCarriesTheOverrun) {
 }
 
 TEST(RunLoop, EveryFrameTellsLines0To312AndDrawsLines0To191) {
-  LoopFixture f;
-  f.cpu.costs = {7, 11, 4, 23, 10};  // lines do not end on instruction boundaries
-  f.Run(3);
-  std::vector<int> frameLines(313), visible(192);
-  std::iota(frameLines.begin(), frameLines.end(), 0);
-  std::iota(visible.begin(), visible.end(), 0);
-  std::vector<int> lines, drawn;
-  for (int i = 0; i < 3; ++i) {
-    lines.insert(lines.end(), frameLines.begin(), frameLines.end());
-    drawn.insert(drawn.end(), visible.begin(), visible.end());
+  // The specified chip's frame, then the real chip's at 60 Hz in its 224-line mode: the loop
+  // takes both numbers from the chip.
+  struct Case {
+    int lines, height;
+  };
+  for (const Case& c : {Case{313, 192}, Case{262, 224}}) {
+    LoopFixture f;
+    f.vdp.lines = c.lines;
+    f.vdp.height = c.height;
+    f.cpu.costs = {7, 11, 4, 23, 10};  // lines do not end on instruction boundaries
+    f.Run(3);
+    std::vector<int> frameLines(static_cast<size_t>(c.lines)),
+        visible(static_cast<size_t>(c.height));
+    std::iota(frameLines.begin(), frameLines.end(), 0);
+    std::iota(visible.begin(), visible.end(), 0);
+    std::vector<int> lines, drawn;
+    for (int i = 0; i < 3; ++i) {
+      lines.insert(lines.end(), frameLines.begin(), frameLines.end());
+      drawn.insert(drawn.end(), visible.begin(), visible.end());
+    }
+    EXPECT_EQ(f.vdp.scanlines, lines) << c.lines;
+    EXPECT_EQ(f.vdp.rendered, drawn) << c.lines;
+    EXPECT_EQ(f.loop.Frames, 3u);
+    EXPECT_EQ(f.loop.CurrentLine, 0);
+    EXPECT_EQ(TotalCycles(f.loop) / 3 / 228, static_cast<uint64_t>(c.lines));
   }
-  EXPECT_EQ(f.vdp.scanlines, lines);
-  EXPECT_EQ(f.vdp.rendered, drawn);
-  EXPECT_EQ(f.platform.presents, 3u);
-  EXPECT_EQ(f.platform.lastPresented, f.vdp.FrameBuffer());
-  EXPECT_EQ(f.loop.Frames, 3u);
-  EXPECT_EQ(f.loop.CurrentLine, 0);
 }
 
 TEST(RunLoop, TotalCyclesCountsEveryInstructionAndInterrupt) {
@@ -150,13 +188,13 @@ TEST(RunLoop, TotalCyclesCountsEveryInstructionAndInterrupt) {
     f.cpu.costs = c.costs;
     f.cpu.interruptCost = c.interruptCost;
     f.Run(c.frames);
-    EXPECT_EQ(f.loop.Cycles, f.cpu.executed);
-    EXPECT_GE(f.loop.Cycles, c.frames * 313 * 228);
-    EXPECT_LT(f.loop.Cycles, c.frames * 313 * 228 + 228);
+    EXPECT_EQ(TotalCycles(f.loop), f.cpu.executed);
+    EXPECT_GE(TotalCycles(f.loop), c.frames * 313 * 228);
+    EXPECT_LT(TotalCycles(f.loop), c.frames * 313 * 228 + 228);
   }
   LoopFixture f;
   f.Run(2);
-  EXPECT_EQ(f.loop.Cycles, 2u * 71364u);
+  EXPECT_EQ(TotalCycles(f.loop), 2u * 71364u);
 }
 
 TEST(RunLoop, FramesArePacedTo19MsWithA32BitClock) {
@@ -179,7 +217,7 @@ TEST(RunLoop, FramesArePacedTo19MsWithA32BitClock) {
       {"clock wraps during a slow frame", 0xFFFFFFF0, {40}, {}},
   };
   for (const Case& c : cases) {
-    LoopFixture f;
+    WindowFixture f;
     f.platform.clock = c.start;
     // Clock reads: one on entry, then two per frame end (before and after the sleep). The
     // frame's emulation time passes after the read that starts it.
@@ -194,6 +232,58 @@ TEST(RunLoop, FramesArePacedTo19MsWithA32BitClock) {
   }
 }
 
+// The real console's pace: frames due on a schedule at its rate, however long each took to
+// emulate, so that a long run lasts what the console's frames last although the clock counts
+// whole milliseconds (a period rounded to 16 or 17 ms would be 400 ms off after 600 frames).
+TEST(RunLoop, HardwareFramesKeepTheConsolesRateOverTime) {
+  struct Case {
+    const char* what;
+    double fps;
+    uint32_t start;
+    uint32_t frameMs;  // how long each frame takes to emulate
+    int frames;
+  };
+  const Case cases[] = {
+      {"NTSC, fast frames", 59.9227, 1000, 3, 600},
+      {"PAL, fast frames", 49.7015, 1000, 5, 500},
+      {"NTSC, frames of 16 ms", 59.9227, 1000, 16, 600},
+      {"NTSC across the clock's wrap", 59.9227, 0xFFFFF000u, 2, 600},
+  };
+  for (const Case& c : cases) {
+    WindowFixture f;
+    f.loop.FramesPerSecond = c.fps;
+    f.platform.clock = c.start;
+    for (int i = 0; i < c.frames; ++i) f.platform.clockSteps.push_back(c.frameMs);
+    f.Run(static_cast<uint64_t>(c.frames));
+    const int64_t due = static_cast<int64_t>(c.frames * 1000.0 / c.fps);  // the last frame's
+    const int64_t elapsed = static_cast<uint32_t>(f.platform.clock - c.start);
+    EXPECT_GE(elapsed, due - 1) << c.what;
+    EXPECT_LE(elapsed, due + c.frameMs) << c.what;
+    // One clock read on entry, then one per frame end.
+    EXPECT_EQ(f.platform.clockReads.size(), 1u + static_cast<size_t>(c.frames)) << c.what;
+  }
+}
+
+// A loop that falls far behind starts a new schedule instead of running frames unpaced.
+TEST(RunLoop, HardwareFramesFarBehindStartANewSchedule) {
+  WindowFixture f;
+  f.loop.FramesPerSecond = 59.9227;
+  f.platform.clockSteps = {500, 2, 2, 2};  // a message box held the first frame for 500 ms
+  f.Run(4);
+  // Frame 1 ends at 1500, far past its due time 1016: the schedule starts there, and the
+  // next frames are due at 1516.7, 1533.4 and 1550.1.
+  EXPECT_EQ(f.platform.sleeps, (std::vector<uint32_t>{14, 15, 15}));
+}
+
+TEST(RunLoop, FrameEndPresentsAsManyRowsAsThePictureHas) {
+  for (int height : {192, 224}) {
+    WindowFixture f;
+    f.machine.height = height;
+    f.Run(1);
+    EXPECT_EQ(f.platform.presentedRows, height);
+  }
+}
+
 TEST(RunLoop, FrameEndProcessesInputOnlyWhenPendingThenPresents) {
   struct Case {
     bool inputPending;
@@ -204,43 +294,43 @@ TEST(RunLoop, FrameEndProcessesInputOnlyWhenPendingThenPresents) {
       {true, {"messages", "present", "messages", "present"}},
   };
   for (const Case& c : cases) {
-    LoopFixture f;
+    WindowFixture f;
     f.platform.inputPending = c.inputPending;
     f.Run(2);
     EXPECT_EQ(f.platform.events, c.events);
+    EXPECT_EQ(f.machine.frames, 2u);
+    EXPECT_EQ(f.platform.lastPresented, f.machine.FrameBuffer());
   }
 }
 
 TEST(RunLoop, EndRequestedDuringMessagesStopsBeforePresenting) {
-  LoopFixture f;
+  WindowFixture f;
   f.platform.inputPending = true;
   f.platform.frameLimit.reset();
   f.platform.onMessages = [&] {
-    if (f.loop.Frames == 2) f.platform.EndProgram();
+    if (f.machine.frames == 2) f.platform.EndProgram();
   };
-  RunFrameLoop(f.cpu, f.vdp, f.platform, f.loop, f.trapArmed, [] {});
+  RunWindowLoop(f.machine, f.platform, f.loop);
   EXPECT_EQ(f.platform.presents, 1u);
-  EXPECT_EQ(f.loop.Frames, 2u);
+  EXPECT_EQ(f.machine.frames, 2u);
   EXPECT_FALSE(f.loop.Running);
 }
 
 TEST(RunLoop, ThereIsOnlyEverOneLoop) {
-  LoopFixture f;
+  WindowFixture f;
   f.platform.inputPending = true;
   int nestedCalls = 0;
   f.platform.onMessages = [&] {
     // A handler (a timer tick, a drop) trying to start the loop again.
-    const uint64_t frames = f.loop.Frames;
-    const size_t lines = f.vdp.scanlines.size();
-    RunFrameLoop(f.cpu, f.vdp, f.platform, f.loop, f.trapArmed, [] {});
+    const uint64_t frames = f.machine.frames;
+    RunWindowLoop(f.machine, f.platform, f.loop);
     ++nestedCalls;
     EXPECT_TRUE(f.loop.Running);
-    EXPECT_EQ(f.loop.Frames, frames);
-    EXPECT_EQ(f.vdp.scanlines.size(), lines);
+    EXPECT_EQ(f.machine.frames, frames);
   };
   f.Run(2);
   EXPECT_EQ(nestedCalls, 2);
-  EXPECT_EQ(f.loop.Frames, 2u);
+  EXPECT_EQ(f.machine.frames, 2u);
   EXPECT_FALSE(f.loop.Running);
 }
 
@@ -249,7 +339,6 @@ TEST(RunLoop, CounterCarriesAcrossTheFrameEnd) {
   // it is: line 0 of the next frame is 228 cycles after line 312, overrun included.
   LoopFixture f;
   f.cpu.costs = {9};  // 228 is no multiple of 9: every line ends with a different overrun
-  f.platform.inputPending = true;
   f.Run(2);
   ASSERT_EQ(f.vdp.scanlines.size(), 2u * 313u);
   for (size_t line : {size_t{312}, size_t{313}, size_t{314}}) {
@@ -260,20 +349,30 @@ TEST(RunLoop, CounterCarriesAcrossTheFrameEnd) {
   }
 }
 
-TEST(RunLoop, TrapFlagIsReadAfreshAtEveryIteration) {
+// With breakpoints the loop steps one instruction at a time: the same lines and cycles as the
+// CPU's own RunLine, with a call at the top of every iteration from the first frame that
+// sees breakpoints set.
+TEST(RunLoop, SteppingIsSwitchedAtFrameEndsAndRunsTheSameLines) {
+  LoopFixture plain;
+  plain.cpu.costs = {7, 11, 4, 23, 10};
+  plain.Run(2);
+
   LoopFixture f;
-  f.platform.inputPending = true;
+  f.cpu.costs = {7, 11, 4, 23, 10};
   uint64_t topsWhenArmed = 0;
-  f.platform.onMessages = [&] {  // armed from a handler at the first frame end
-    if (f.trapArmed) return;
-    f.trapArmed = true;
+  f.betweenFrames = [&] {  // breakpoints set at the first frame end
+    if (f.stepping) return;
+    f.stepping = true;
     topsWhenArmed = f.cpu.tops;
   };
   f.Run(2);
-  ASSERT_FALSE(f.trapsAtTop.empty());
-  // No trap call in the first frame; from the handler on, one before every iteration top.
-  EXPECT_EQ(f.trapsAtTop.front(), topsWhenArmed);
-  EXPECT_EQ(f.trapsAtTop.size(), f.cpu.tops - topsWhenArmed);
+  ASSERT_FALSE(f.stepsAtTop.empty());
+  // No call in the first frame; from then on, one before every iteration top.
+  EXPECT_EQ(f.stepsAtTop.front(), topsWhenArmed);
+  EXPECT_EQ(f.stepsAtTop.size(), f.cpu.tops - topsWhenArmed);
+  EXPECT_EQ(f.vdp.executedAtClose, plain.vdp.executedAtClose);
+  EXPECT_EQ(f.vdp.counterAfterClose, plain.vdp.counterAfterClose);
+  EXPECT_EQ(f.cpu.tops, plain.cpu.tops);
 }
 
 }  // namespace

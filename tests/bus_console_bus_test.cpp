@@ -1,9 +1,11 @@
-// The console bus's own decisions: which message box the debug trap and the CPU's reports
-// show, and that they stay quiet once the program is ending.
+// The console bus and its host: the CPU's reports reach the host, and the desktop host
+// (PlatformHost) turns them and the debug trap's breakpoint into the boxes the window shows,
+// staying quiet once the program is ending.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "app/platform_host.h"
 #include "bus/console_bus.h"
 #include "tests/app_machine_fake_platform.h"
 #include "z80/cpu.h"
@@ -15,28 +17,29 @@ using machine_test::FakePlatform;
 
 struct BusFixture {
   FakePlatform platform;
+  PlatformHost host{platform};
   PaletteTable palette{};
   Memory memory;
   Vdp vdp{palette};
   Ports ports{vdp};
-  int32_t currentLine = 0;
-  ConsoleBus bus{memory, ports, vdp, platform, currentLine};
+  ConsoleBus bus{memory, ports, vdp};
   Cpu<ConsoleBus> cpu{bus};
+
+  BusFixture() { bus.SetHost(&host); }
 
   // Four pages, every byte of page p holding 0x10 + p, pages 0-2 in the window.
   void FourPages() {
-    memory.RomImage.assign(4 * kPageSize + 1, 0);
-    for (uint32_t i = 0; i < 4 * kPageSize; ++i) memory.RomImage[i] = 0x10 + i / kPageSize;
-    memory.BankCount = 4;
-    std::copy_n(memory.RomImage.begin(), kWindowSize, memory.MemoryWindow.begin());
+    std::vector<uint8_t> file(4 * kPageSize);
+    for (uint32_t i = 0; i < 4 * kPageSize; ++i)
+      file[i] = static_cast<uint8_t>(0x10 + i / kPageSize);
+    memory.InsertCartridge(file);
   }
 };
 
 TEST(ConsoleBus, DebugTrapShowsTheScanlineInDecimalThenBeeps) {
   for (int32_t line : {0, 7, 192, 312}) {
     BusFixture f;
-    f.currentLine = line;
-    f.bus.DebugTrap();
+    f.host.BreakpointReached(0x0522, line);
     ASSERT_EQ(f.platform.boxes.size(), 1u);
     EXPECT_EQ(f.platform.boxes[0].text, std::to_string(line));
     EXPECT_FALSE(f.platform.boxes[0].title.has_value());  // the default title
@@ -56,8 +59,12 @@ TEST(ConsoleBus, ReportsGoToADefaultTitledBoxUntilTheProgramEnds) {
   // boxes until the loop notices.
   f.platform.EndProgram();
   f.bus.Report("again");
-  f.bus.DebugTrap();
+  f.host.BreakpointReached(0x0522, 3);
   EXPECT_EQ(f.platform.boxes.size(), 1u);
+
+  // Without a host, reports go nowhere.
+  f.bus.SetHost(nullptr);
+  f.bus.Report("nobody listens");
 }
 
 // The CPU's word and stack procedures on this bus at the top of memory, where they meet the

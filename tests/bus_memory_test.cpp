@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "bus/mapper.h"
 #include "bus/memory.h"
 
 namespace sms {
@@ -14,18 +18,21 @@ namespace {
 // offset 0x0400 of each page holds its number, so the 1 KB boundary of slot 0 shows too.
 uint8_t Tag(uint32_t page) { return static_cast<uint8_t>(page ^ 0xA5); }
 
+SegaMapper& Sega(Memory& memory) { return *memory.MapperAs<SegaMapper>(); }
+
 // A memory as the loader leaves it: the image plus one 0 byte, the page count, pages 0-2 in
 // the window.
 Memory WithImage(size_t length, int32_t bankCount) {
   Memory memory;
-  memory.RomImage.assign(length + 1, 0);
+  SegaMapper& mapper = Sega(memory);
+  mapper.RomImage.assign(length + 1, 0);
   for (size_t i = 0; i < length; ++i) {
     const uint32_t page = static_cast<uint32_t>(i / kPageSize);
-    memory.RomImage[i] = (i % kPageSize == 0x0400) ? static_cast<uint8_t>(page) : Tag(page);
+    mapper.RomImage[i] = (i % kPageSize == 0x0400) ? static_cast<uint8_t>(page) : Tag(page);
   }
-  memory.BankCount = bankCount;
+  mapper.BankCount = bankCount;
   for (size_t i = 0; i < length && i < kWindowSize; ++i)
-    memory.MemoryWindow[i] = memory.RomImage[i];
+    memory.MemoryWindow[i] = mapper.RomImage[i];
   return memory;
 }
 
@@ -156,20 +163,20 @@ TEST(Memory, CartridgeRamMappingCopiesExactlyAsTheControlRegisterSays) {
   };
   for (const Case& c : cases) {
     Memory memory = WithPages(4);
-    memory.CartRam.fill(0x33);
+    Sega(memory).CartRam.fill(0x33);
     for (const Write& w : c.writes) memory.WriteByte(w.address, w.value);
     EXPECT_EQ(memory.ReadByte(0x8000), c.slotByte) << c.what;
-    EXPECT_EQ(memory.CartRam[0], c.cartRamByte) << c.what;
-    EXPECT_EQ(memory.RomInSlot2, c.romInSlot2) << c.what;
+    EXPECT_EQ(Sega(memory).CartRam[0], c.cartRamByte) << c.what;
+    EXPECT_EQ(Sega(memory).RomInSlot2, c.romInSlot2) << c.what;
   }
   // The whole 16 KB moves, not just its first byte.
   Memory memory = WithPages(4);
-  memory.CartRam[0x3FFF] = 0x44;
+  Sega(memory).CartRam[0x3FFF] = 0x44;
   memory.WriteByte(0xFFFC, 0x08);
   EXPECT_EQ(memory.ReadByte(0xBFFF), 0x44);
   memory.WriteByte(0xBFFE, 0x45);
   memory.WriteByte(0xFFFC, 0x00);
-  EXPECT_EQ(memory.CartRam[0x3FFE], 0x45);
+  EXPECT_EQ(Sega(memory).CartRam[0x3FFE], 0x45);
 }
 
 // Images the paging registers could once read past, or divide by zero on.
@@ -204,6 +211,107 @@ TEST(Memory, PagingStaysInsideAnyImage) {
       ASSERT_EQ(memory.ReadByte(slotBase + offset), expected) << c.what << " offset " << offset;
     }
   }
+}
+
+// Another kind of cartridge plugs in through the same seam: it hears every write Memory does
+// not take itself, and slot 2 bypasses it only while it says so.
+TEST(Memory, AnotherMapperHearsTheWritesMemoryDoesNotTake) {
+  class Recording final : public Mapper {
+   public:
+    std::vector<std::pair<uint32_t, uint8_t>>* heard;
+    explicit Recording(std::vector<std::pair<uint32_t, uint8_t>>* log) : heard(log) {}
+    std::unique_ptr<Mapper> Clone() const override { return std::make_unique<Recording>(*this); }
+    std::string Kind() const override { return "recording"; }
+    void Insert(Memory& memory, const std::vector<uint8_t>& file) override {
+      file_ = file;
+      memory.Slot2TakesWrites = false;
+    }
+    void Write(Memory&, uint32_t address, uint8_t value) override {
+      heard->emplace_back(address, value);
+    }
+    MapperState State() const override { return {Kind(), {}, {}}; }
+    bool SetState(Memory&, const MapperState& s) override { return s.kind == Kind(); }
+    const std::vector<uint8_t>& File() const override { return file_; }
+    std::vector<uint8_t> Ram(const Memory&) const override { return {}; }
+    bool SetRam(Memory&, std::span<const uint8_t> ram) override { return ram.empty(); }
+    bool RamUsed() const override { return false; }
+
+   private:
+    std::vector<uint8_t> file_;
+  };
+  std::vector<std::pair<uint32_t, uint8_t>> heard;
+  Memory memory(std::make_unique<Recording>(&heard));
+  memory.InsertCartridge({1, 2, 3});
+  for (uint32_t a : {0x0000u, 0x4000u, 0x8000u, 0xBFFFu, 0xC000u, 0xFFFBu, 0xFFFCu, 0xFFFFu}) {
+    memory.WriteByte(a, static_cast<uint8_t>(a));
+  }
+  const std::vector<std::pair<uint32_t, uint8_t>> expected = {{0x0000, 0x00}, {0x4000, 0x00},
+                                                              {0x8000, 0x00}, {0xBFFF, 0xFF},
+                                                              {0xFFFC, 0xFC}, {0xFFFF, 0xFF}};
+  EXPECT_EQ(heard, expected);
+  EXPECT_EQ(memory.ReadByte(0xFFFF), 0xFF) << "the register bytes still land in work RAM";
+  EXPECT_EQ(memory.ReadByte(0x8000), 0) << "the window shows only what the mapper copied";
+  EXPECT_EQ(memory.MapperAs<SegaMapper>(), nullptr);
+  // A copy of the memory carries its own copy of the mapper.
+  Memory copy = memory;
+  EXPECT_EQ(copy.mapper().Kind(), "recording");
+  EXPECT_NE(&copy.mapper(), &memory.mapper());
+}
+
+TEST(Memory, StandardMapperStateRoundTripsAndRefusesOtherShapes) {
+  Memory memory = WithPages(4);
+  Sega(memory).CartRam.fill(0x21);
+  memory.WriteByte(0xFFFC, 0x08);
+  const MapperState state = memory.mapper().State();
+  EXPECT_EQ(state.kind, "sega");
+  EXPECT_EQ(state.registers[0], 0) << "RAM mapped";
+  EXPECT_EQ(state.registers[1], 1) << "and so used";
+
+  Memory other = WithPages(4);
+  ASSERT_TRUE(other.mapper().SetState(other, state));
+  EXPECT_TRUE(other.mapper().State() == state);
+  EXPECT_FALSE(Sega(other).RomInSlot2);
+
+  struct Case {
+    const char* what;
+    void (*spoil)(MapperState&);
+  };
+  const Case cases[] = {
+      {"another kind", [](MapperState& s) { s.kind = "codemasters"; }},
+      {"RAM of another size", [](MapperState& s) { s.ram.pop_back(); }},
+      {"slot state neither 0 nor 1", [](MapperState& s) { s.registers[0] = 2; }},
+      {"a register it does not have", [](MapperState& s) { s.registers[5] = 1; }},
+  };
+  for (const Case& c : cases) {
+    MapperState bad = state;
+    c.spoil(bad);
+    Memory fresh = WithPages(4);
+    const MapperState before = fresh.mapper().State();
+    EXPECT_FALSE(fresh.mapper().SetState(fresh, bad)) << c.what;
+    EXPECT_TRUE(fresh.mapper().State() == before) << c.what;
+  }
+}
+
+// What a battery keeps: the live RAM whether it is mapped (in slot 2) or not (kept aside),
+// and whether the program has touched it at all.
+TEST(Memory, StandardMapperRamIsWhereverTheProgramLeftIt) {
+  Memory memory = WithPages(4);
+  SegaMapper& mapper = Sega(memory);
+  EXPECT_FALSE(mapper.RamUsed());
+  EXPECT_EQ(mapper.Ram(memory), std::vector<uint8_t>(kCartRamSize, 0));
+  memory.WriteByte(0xFFFC, 0x08);
+  memory.WriteByte(0x8123, 0x5A);
+  EXPECT_TRUE(mapper.RamUsed());
+  EXPECT_EQ(mapper.Ram(memory)[0x123], 0x5A) << "mapped: slot 2 is the RAM";
+  memory.WriteByte(0xFFFC, 0x00);
+  memory.WriteByte(0xFFFF, 1);  // slot 2 shows ROM again
+  EXPECT_EQ(mapper.Ram(memory)[0x123], 0x5A) << "unmapped: kept aside";
+
+  std::vector<uint8_t> saved(kCartRamSize, 0x77);
+  ASSERT_TRUE(mapper.SetRam(memory, saved));
+  EXPECT_FALSE(mapper.SetRam(memory, std::vector<uint8_t>(100, 1)));
+  memory.WriteByte(0xFFFC, 0x08);
+  EXPECT_EQ(memory.ReadByte(0xBFFF), 0x77);
 }
 
 }  // namespace

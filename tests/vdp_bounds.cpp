@@ -19,14 +19,16 @@ class VdpBounds : public VdpFixture {
     // shows, and a row that no line may touch stays 0.
   }
 
-  // Rows of `lines` and the overrun into the row below each are the only pixels drawn.
+  // Rows of `lines` and, on the specified chip, the overrun into the row below each are the
+  // only pixels drawn.
   void ExpectOnlyTheseRowsDrawn(const std::vector<int>& lines) {
-    std::vector<int> allowedColumns(kFrameBufferRows, 0);
+    const bool overrun = !vdp.Model().hardware;
+    std::vector<int> allowedColumns(vdp.FrameRows(), 0);
     for (int line : lines) {
       allowedColumns[line] = 256;
-      if (allowedColumns[line + 1] < 16) allowedColumns[line + 1] = 16;  // f + 8 at most
+      if (overrun && allowedColumns[line + 1] < 16) allowedColumns[line + 1] = 16;  // f + 8
     }
-    for (int row = 0; row < kFrameBufferRows; ++row) {
+    for (int row = 0; row < vdp.FrameRows(); ++row) {
       for (int x = allowedColumns[row]; x < 256; ++x) {
         ASSERT_EQ(Pixel(x, row), 0u) << "row " << row << ", x = " << x;
       }
@@ -72,6 +74,35 @@ TEST_F(VdpBounds, SpritesAtEveryPositionInEveryShape) {
     }
   }
   ExpectOnlyTheseRowsDrawn(lines);
+}
+
+// The hardware chip in both its modes: its line buffer, the 32-row name table and the
+// wrapping sprites stay in range too.
+TEST_F(VdpBounds, HardwareChipEveryScrollValueAndSpritePosition) {
+  for (bool tall : {false, true}) {
+    UseModel(VdpModel{.hardware = true, .region = Region::kPal});
+    SetWriteAddress(0);
+    std::mt19937 random(224);
+    for (int i = 0; i < kVRamSize; ++i) vdp.VdpDataWrite(static_cast<uint8_t>(random()));
+    SetReg(0, tall ? 0x06 : 0x00);
+    SetReg(1, tall ? 0x53 : 0x43);
+    SetReg(2, 0xFF);
+    SetReg(5, 0xFF);
+    SetReg(7, 0xFF);
+    vdp.VdpScanline(0);
+    ASSERT_EQ(vdp.ActiveHeight(), tall ? 224 : 192);
+    const std::vector<int> lines = {0, 15, 16, 191, vdp.ActiveHeight() - 1};
+    for (int h = 0; h < 256; h += 3) {
+      SetReg(8, static_cast<uint8_t>(h));
+      for (int v = 0; v < 256; ++v) {
+        SetReg(9, static_cast<uint8_t>(v));
+        SetReg(0, static_cast<uint8_t>((((h ^ v) & 1) ? 0xE8 : 0x00) | (tall ? 0x06 : 0x00)));
+        for (int i = 0; i < 64; i += 8) SetSprite(i, v, h + i, v ^ h);
+        for (int line : lines) Render(line);
+      }
+    }
+    ExpectOnlyTheseRowsDrawn(lines);
+  }
 }
 
 }  // namespace

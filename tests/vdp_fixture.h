@@ -18,10 +18,27 @@ inline PaletteTable DistinctPalette() {
   return p;
 }
 
+// The console's colour value as the eye sees it: two bits each of red (bits 0-1), green (2-3)
+// and blue (4-5).
+inline PaletteTable ConsolePalette() {
+  PaletteTable p{};
+  for (uint32_t v = 0; v < 64; ++v) {
+    p[v] = ((v & 3) * 85) << 16 | ((v >> 2 & 3) * 85) << 8 | (v >> 4 & 3) * 85;
+  }
+  return p;
+}
+
 class VdpFixture : public ::testing::Test {
  protected:
-  VdpFixture() {
-    // Colour RAM entry i gets colour value i, so Colour(i) names the entry a pixel came from.
+  VdpFixture() { NumberCRam(); }
+
+  // Another chip, freshly powered on, with the colour RAM of this fixture.
+  void UseModel(const VdpModel& model) {
+    vdp.SetModel(model);
+    NumberCRam();
+  }
+  // Colour RAM entry i gets colour value i, so Colour(i) names the entry a pixel came from.
+  void NumberCRam() {
     for (int i = 0; i < 32; ++i) SetCRam(i, static_cast<uint8_t>(i));
   }
 
@@ -79,6 +96,12 @@ class VdpFixture : public ::testing::Test {
   void EndSprites(int i) { SetSprite(i, 208, 0, 0); }
 
   void DisplayOn(uint8_t extraReg1 = 0) { SetReg(1, static_cast<uint8_t>(0x40 | extraReg1)); }
+  // Registers 0 and 1 mode bits for the 224-line mode (mode 4 with M2 and M1); a chip that
+  // has no such mode keeps drawing 192 lines.
+  void Mode224(uint8_t extraReg1 = 0) {
+    SetReg(0, 0x06);
+    SetReg(1, static_cast<uint8_t>(0x50 | extraReg1));
+  }
   void Render(int line) { vdp.RenderLine(line); }
   void RenderFrame() {
     for (int line = 0; line < 192; ++line) vdp.RenderLine(line);

@@ -1,28 +1,26 @@
 // A whole frame built through the ports, with registers changed between lines as a line
 // interrupt handler would, judged against a picture kept in tests/vdp_golden/. A mismatch
 // writes the frame it got to the build folder; SMS_UPDATE_GOLDEN=1 rewrites the golden.
-#include <cstdlib>
-#include <filesystem>
-
 #include "tests/vdp_fixture.h"
 #include "tests/vdp_png.h"
 
 namespace sms::test {
 namespace {
 
-// The console's colour value: two bits each of red (0-1), green (2-3) and blue (4-5).
-PaletteTable ConsolePalette() {
-  PaletteTable p{};
-  for (uint32_t v = 0; v < 64; ++v) {
-    p[v] = ((v & 3) * 85) << 16 | ((v >> 2 & 3) * 85) << 8 | (v >> 4 & 3) * 85;
-  }
-  return p;
-}
-
 class VdpGolden : public VdpFixture {
  protected:
   VdpGolden() {
     palette = ConsolePalette();
+    vdp.SetPalette(palette);
+    SetColours();
+  }
+
+  // Another chip, powered on with this fixture's colours.
+  void UseGoldenModel(const VdpModel& model) {
+    vdp.SetModel(model);
+    SetColours();
+  }
+  void SetColours() {
     const uint8_t colours[32] = {0x00, 0x15, 0x2A, 0x3F, 0x03, 0x0C, 0x30, 0x0F,  // background
                                  0x33, 0x3C, 0x05, 0x14, 0x22, 0x01, 0x04, 0x10,
                                  0x00, 0x0B, 0x3F, 0x15, 0x02, 0x08, 0x20, 0x0E,  // sprites
@@ -30,34 +28,14 @@ class VdpGolden : public VdpFixture {
     for (int i = 0; i < 32; ++i) SetCRam(i, colours[i]);
   }
 
-  void CompareWithGolden(const std::string& name) {
-    const std::string golden = std::string(SMS_SOURCE_DIR) + "/tests/vdp_golden/" + name + ".png";
-    if (std::getenv("SMS_UPDATE_GOLDEN")) {
-      ASSERT_TRUE(SavePng(golden, vdp.FrameBuffer(), 256, 192)) << golden;
-    }
-    const std::optional<Picture> want = LoadPng(golden);
-    ASSERT_TRUE(want.has_value()) << "cannot read " << golden;
-    ASSERT_EQ(want->width, 256);
-    ASSERT_EQ(want->height, 192);
-    int differing = 0, first = -1;
-    for (int i = 0; i < 256 * 192; ++i) {
-      if (want->pixels[i] != vdp.FrameBuffer()[i]) {
-        if (first < 0) first = i;
-        ++differing;
-      }
-    }
-    if (differing == 0) return;
-    const std::string outDir = std::string(SMS_BINARY_DIR) + "/tests/vdp_golden_out";
-    std::filesystem::create_directories(outDir);
-    const std::string got = outDir + "/" + name + ".png";
-    SavePng(got, vdp.FrameBuffer(), 256, 192);
-    ADD_FAILURE() << differing << " pixels differ from " << golden
-                  << ", the first at x = " << first % 256 << ", y = " << first / 256
-                  << "; this frame is in " << got;
-  }
+  void CompareWithGolden(const std::string& name) { ExpectGolden(name, vdp.FrameBuffer(), 192); }
+
+  void DrawScrolledLayers();
 };
 
-TEST_F(VdpGolden, ScrolledLayersSpritesAndPriority) {
+// The scene behind ScrolledLayersSpritesAndPriority: every background and sprite feature,
+// with registers changed between lines.
+void VdpGolden::DrawScrolledLayers() {
   // Background tiles: a checker, a framed box, diagonal stripes, an arrow (to show flips),
   // and vertical bars for the priority tiles.
   SetTileRows(1, {1, 1, 1, 1, 2, 2, 2, 2});
@@ -126,7 +104,28 @@ TEST_F(VdpGolden, ScrolledLayersSpritesAndPriority) {
     vdp.VdpScanline(line);
     Render(line);
   }
+}
+
+TEST_F(VdpGolden, ScrolledLayersSpritesAndPriority) {
+  DrawScrolledLayers();
   CompareWithGolden("scrolled_layers");
+}
+
+TEST_F(VdpGolden, ScrolledLayersWithoutTheHostVectorInstructions) {
+  vdp.UseScalarPaths();
+  DrawScrolledLayers();
+  CompareWithGolden("scrolled_layers");
+}
+
+// The same scene on the hardware chip: eight of the ten stacked sprites, the first sprite in
+// front, the hanging sprite at the top, eight blanked columns, each line wrapped in its row.
+TEST_F(VdpGolden, ScrolledLayersOnTheHardwareChip) {
+  for (bool scalar : {false, true}) {
+    UseGoldenModel(VdpModel{.hardware = true, .region = Region::kNtsc});
+    if (scalar) vdp.UseScalarPaths();
+    DrawScrolledLayers();
+    CompareWithGolden("scrolled_layers_hardware");
+  }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
-// Frames as PNG files, for the golden-picture tests: 8-bit RGB, top row first.
+// Frames as PNG files, for the golden-picture tests: 8-bit RGB, top row first, and the
+// comparison with a golden picture kept in tests/vdp_golden/.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +50,35 @@ inline std::optional<Picture> LoadPng(const std::string& path) {
     picture.pixels.push_back((uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2]);
   }
   return picture;
+}
+
+// The first `height` rows of a 256-pixel-wide frame against tests/vdp_golden/NAME.png. A
+// mismatch writes the frame it got to the build folder; SMS_UPDATE_GOLDEN=1 rewrites the
+// golden from it (look at it first).
+inline void ExpectGolden(const std::string& name, const uint32_t* pixels, int height) {
+  const std::string golden = std::string(SMS_SOURCE_DIR) + "/tests/vdp_golden/" + name + ".png";
+  if (std::getenv("SMS_UPDATE_GOLDEN")) {
+    ASSERT_TRUE(SavePng(golden, pixels, 256, height)) << golden;
+  }
+  const std::optional<Picture> want = LoadPng(golden);
+  ASSERT_TRUE(want.has_value()) << "cannot read " << golden;
+  ASSERT_EQ(want->width, 256);
+  ASSERT_EQ(want->height, height);
+  int differing = 0, first = -1;
+  for (int i = 0; i < 256 * height; ++i) {
+    if (want->pixels[i] != pixels[i]) {
+      if (first < 0) first = i;
+      ++differing;
+    }
+  }
+  if (differing == 0) return;
+  const std::string outDir = std::string(SMS_BINARY_DIR) + "/tests/vdp_golden_out";
+  std::filesystem::create_directories(outDir);
+  const std::string got = outDir + "/" + name + ".png";
+  SavePng(got, pixels, 256, height);
+  ADD_FAILURE() << differing << " pixels differ from " << golden
+                << ", the first at x = " << first % 256 << ", y = " << first / 256
+                << "; this frame is in " << got;
 }
 
 }  // namespace sms::test

@@ -50,8 +50,10 @@ TEST_F(VdpPorts, ColourRamTakesPaletteEntryOfTheMaskedValue) {
   Control(0x00, 0xC0);
   vdp.VdpDataWrite(0x3F);
   vdp.VdpDataWrite(0x7F);
-  EXPECT_EQ(vdp.CRam()[0], palette[63]);
-  EXPECT_EQ(vdp.CRam()[1], palette[63]);
+  EXPECT_EQ(vdp.CRam()[0], 63);
+  EXPECT_EQ(vdp.CRam()[1], 63);
+  EXPECT_EQ(vdp.CRamColour(0), palette[63]);
+  EXPECT_EQ(vdp.CRamColour(1), palette[63]);
   EXPECT_EQ(vdp.VdpAddress(), 2);
 }
 
@@ -60,12 +62,12 @@ TEST_F(VdpPorts, ColourRamIndexIsMaskedWhileTheAddressCountsOn) {
   vdp.VdpDataWrite(5);
   Control(0xE1, 0xFF);
   vdp.VdpDataWrite(6);
-  EXPECT_EQ(vdp.CRam()[0], palette[5]);
-  EXPECT_EQ(vdp.CRam()[1], palette[6]);
+  EXPECT_EQ(vdp.CRamColour(0), palette[5]);
+  EXPECT_EQ(vdp.CRamColour(1), palette[6]);
   EXPECT_EQ(vdp.VdpAddress(), 0x3FE2);
   for (uint8_t b = 0; b < 30; ++b) vdp.VdpDataWrite(b);  // runs through 0x3FFF to 0
   EXPECT_EQ(vdp.VdpAddress(), 0x0000);
-  EXPECT_EQ(vdp.CRam()[31], palette[29]);
+  EXPECT_EQ(vdp.CRamColour(31), palette[29]);
   EXPECT_EQ(vdp.VRam()[0x3FFF], 0) << "colour writes never reach VRAM";
 }
 
@@ -160,7 +162,7 @@ TEST_F(VdpPorts, ResetClearsTheChipButKeepsCodeBufferFirstByteAndLine) {
   const uint8_t expectedRegs[16] = {0, 0, 0x0E, 0, 0, 0x7E, 0xFF, 0, 0, 0, 1, 0, 0, 0, 0, 0};
   for (int n = 0; n < 16; ++n) EXPECT_EQ(vdp.VdpReg(n), expectedRegs[n]) << "register " << n;
   for (uint8_t b : vdp.VRam()) ASSERT_EQ(b, 0);
-  for (uint32_t c : vdp.CRam()) ASSERT_EQ(c, 0u);
+  for (uint8_t c : vdp.CRam()) ASSERT_EQ(c, 0u);
   for (bool b : vdp.BgPriority()) ASSERT_FALSE(b);
   for (int i = 0; i < 256 * kFrameBufferRows; ++i) ASSERT_EQ(vdp.FrameBuffer()[i], 0u) << i;
 

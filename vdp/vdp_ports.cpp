@@ -18,8 +18,33 @@ static_assert(kPlaneSpread[0x80] == 1 && kPlaneSpread[0x01] == uint64_t{1} << 56
 
 }  // namespace
 
-Vdp::Vdp(const PaletteTable& palette) : palette_(palette), frame_(kFrameWidth * kFrameBufferRows) {
+Vdp::Vdp(const PaletteTable& palette, const VdpModel& model)
+    : model_(model),
+      linesPerFrame_(model.hardware ? sms::LinesPerFrame(model.region) : 313),
+      shuffle_(HostHasShuffle()),
+      frame_(static_cast<size_t>(kFrameWidth) * FrameRows()),
+      hostFrame_(frame_.size()) {
+  SetPalette(palette);
   ResetVdp();
+}
+
+void Vdp::SetModel(const VdpModel& model) { *this = Vdp(palette_, model); }
+
+void Vdp::SetPalette(const PaletteTable& palette) {
+  palette_ = palette;
+  hostColours_.Set(palette);
+  MarkAllRows();
+}
+
+const uint32_t* Vdp::FrameBuffer() const {
+  if (dirtyFirst_ <= dirtyLast_) {
+    const size_t begin = static_cast<size_t>(dirtyFirst_) * kFrameWidth;
+    const size_t count = static_cast<size_t>(dirtyLast_ + 1 - dirtyFirst_) * kFrameWidth;
+    hostColours_.Resolve(frame_.data() + begin, hostFrame_.data() + begin, count);
+    dirtyFirst_ = FrameRows();
+    dirtyLast_ = -1;
+  }
+  return hostFrame_.data();
 }
 
 void Vdp::ResetVdp() {
@@ -28,7 +53,8 @@ void Vdp::ResetVdp() {
   cram_.fill(0);
   reg_.fill(0);
   bgPriority_.fill(0);
-  frame_.assign(frame_.size(), 0);
+  frame_.assign(frame_.size(), kUndrawnPixel);
+  MarkAllRows();
 
   awaitFirst_ = true;
   lineIrqPending_ = false;
@@ -45,6 +71,10 @@ void Vdp::ResetVdp() {
   reg_[10] = 1;
 
   irq_ = false;
+  activeHeight_ = kVisibleLines;
+  // The hardware chip starts at the top of a frame, so the V counter of the first line run
+  // after a reset reads 0.
+  if (model_.hardware) line_ = linesPerFrame_ - 1;
 }
 
 void Vdp::StoreVRam(int address, uint8_t value) {
@@ -57,6 +87,10 @@ void Vdp::StoreVRam(int address, uint8_t value) {
 
 void Vdp::WriteRegister(int n, uint8_t value) {
   reg_[n] = value;
+  if (model_.hardware) {
+    UpdateIrqLevel();
+    return;
+  }
   // Each source answers for itself only: rewriting one enable can drop a request that the
   // other source, pending and enabled, would still be asking for.
   if (n == 0 && lineIrqPending_) irq_ = (value & 0x10) != 0;
@@ -85,7 +119,7 @@ void Vdp::VdpControlWrite(uint8_t value) {
 void Vdp::VdpDataWrite(uint8_t value) {
   awaitFirst_ = true;
   if (code_ == 3) {
-    cram_[address_ & 0x1F] = palette_[value & 0x3F];
+    cram_[address_ & 0x1F] = value & 0x3F;
   } else {
     StoreVRam(address_, value);
   }
@@ -104,6 +138,10 @@ uint8_t Vdp::VdpDataRead() {
   return result;
 }
 
+// Both chips: the read clears the frame flag and, on the hardware chip, the sprite overflow
+// and collision flags (bits 6 and 5) with it, and the invisible line flag. With both flags
+// clear the hardware chip's interrupt level drops too. Bits 4-0 read 0 on both: what the
+// real chip leaves there (said to be about the overflowing sprite) is not documented.
 uint8_t Vdp::VdpStatusRead() {
   const uint8_t result = status_;
   awaitFirst_ = true;

@@ -133,3 +133,24 @@ echo "palette box shown without a window, exit status 1"
     set_tests_properties(window PROPERTIES LABELS window SKIP_REGULAR_EXPRESSION "skipped:")
   endif()
 endif()
+
+# The window can always be closed: a cartridge that keeps the program in message boxes is
+# ended by the close button, SIGTERM and SIGINT within a second, leaving no process behind;
+# keys reach the joypad while a box is open (tests/scripts/window_close.sh). The close button's
+# message comes from a small X client, x11_close_window, as a window manager would send it.
+if(SMS_WITH_SDL)
+  find_package(X11)
+  if(X11_FOUND)
+    add_executable(x11_close_window ${CMAKE_CURRENT_SOURCE_DIR}/x11_close_window.cpp)
+    target_link_libraries(x11_close_window PRIVATE X11::X11)
+    add_test(NAME window_close
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/window_close.sh
+                     "${SMS_XVFB_RUN}" $<TARGET_FILE:smsemu> $<TARGET_FILE:x11_close_window>)
+    set_tests_properties(window_close PROPERTIES LABELS window TIMEOUT 180 SKIP_RETURN_CODE 77
+      RESOURCE_LOCK x_server ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  else()
+    add_test(NAME window_close COMMAND ${CMAKE_COMMAND} -E echo
+             "skipped: the window close test needs the X11 client library (Debian: libx11-dev)")
+    set_tests_properties(window_close PROPERTIES LABELS window SKIP_REGULAR_EXPRESSION "skipped:")
+  endif()
+endif()

@@ -23,7 +23,7 @@ add_test(NAME zexdoc
           --expect-cycles 46735379142 --expect-hash 45c8249eb782c5be
           ${SMS_Z80_TESTDATA}/zexdoc.com)
 set_tests_properties(zexdoc PROPERTIES
-  LABELS "z80;exerciser;long" SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "ERROR" TIMEOUT 14400)
+  LABELS "z80;exerciser;long" SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "ERROR" TIMEOUT 1200)
 
 # The CP/M harness's tests link the core compiled for its bus.
 if(TARGET z80_tests)
