@@ -367,12 +367,9 @@ class Cpu {
   void Rrd();
 
   // ---- Run loop ---------------------------------------------------------------------------
-  int Step() {
-    Slice s = Enter(nullptr);
-    const int cycles = Execute(s, FetchOpcode(s));
-    Leave(s);
-    return cycles;
-  }
+  // Out of line (run_loop.h): the whole opcode switch is inlined into it, and an inline Step
+  // would put a copy of that into every file that steps the CPU.
+  int Step();
 
   void IterationTop(int32_t& cycleCounter) {
     Slice s = Enter(&cycleCounter);

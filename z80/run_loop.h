@@ -8,7 +8,8 @@
 // better than the single jump of a switch in a loop, since the Z80 program's own sequences
 // show up in them. The bodies themselves live only in unprefixed.h.
 //
-// Entry point: RunThreaded(cycles), through RunLine.
+// Entry points: RunThreaded(cycles), through RunLine; Step, the one-instruction form the
+// machine uses while breakpoints are set (also defined here, out of line).
 //
 //   int32_t cycles = -228;
 //   cpu.RunLine(cycles);              // runs instructions until cycles >= 0
@@ -19,6 +20,14 @@
 #include "z80/cpu.h"
 
 namespace sms {
+
+template <class Bus, class Profile>
+int Cpu<Bus, Profile>::Step() {
+  Slice s = Enter(nullptr);
+  const int cycles = Execute(s, FetchOpcode(s));
+  Leave(s);
+  return cycles;
+}
 
 template <class Bus, class Profile>
 SMS_Z80_THREADED_LOOP void Cpu<Bus, Profile>::RunThreaded(int32_t& cycleCounter) {
