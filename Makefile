@@ -4,6 +4,7 @@
 # make test : installs what is missing, builds the normal and the sanitizer builds and runs
 #             every test of both with ctest (the long exerciser run on the optimized build),
 #             then a one-minute fuzz smoke run.
+# make bench: builds the optimized build and prints the speed figures in one table.
 # make install-libretro : builds and copies the libretro core (smsemu_libretro.so) and its
 #             info file into the user's RetroArch cores folder (LIBRETRO_DIR=... for another).
 
@@ -21,7 +22,7 @@ PACKAGES := cmake make g++ clang clang-format libclang-rt-14-dev pkg-config libs
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build build-asan run test fuzz-smoke install-libretro clean
+.PHONY: all deps build build-asan run test bench fuzz-smoke install-libretro clean
 
 all: build
 
@@ -61,6 +62,10 @@ test: build build-asan
 	@date '+== %T fuzz smoke run'
 	$(MAKE) fuzz-smoke
 	@date '+== %T done'
+
+# The speed figures in one table (optimized build; CPU time, medians and ranges of RUNS runs).
+bench: deps
+	RUNS=$(or $(RUNS),5) JOBS=$(JOBS) bash bench/bench.sh $(BUILD)
 
 # About a minute of fuzzing the whole machine (clang, libFuzzer, sanitizers) from the seeds,
 # after replaying every kept crash input.

@@ -1,6 +1,6 @@
 // Whole-machine throughput on tests/roms/busy.asm (a CPU-bound loop with no I/O): frames per
 // second through RunFrame, in the specified console and in the hardware profile (NTSC frames
-// of 262 lines, run instruction by instruction), against the CPU alone executing the same
+// of 262 lines, with the CPU of that profile), against the CPU alone executing the same
 // number of scanlines on the console's bus with no VDP calls and no frame ends; and the cost
 // of saving and loading a state.
 //

@@ -3,7 +3,7 @@
 # stretch of zexdoc, which exercises every instruction group (skipped without the file).
 find_package(benchmark REQUIRED)
 add_executable(z80_bench ${CMAKE_CURRENT_SOURCE_DIR}/z80_bench.cpp)
-target_link_libraries(z80_bench PRIVATE sms_z80 benchmark::benchmark)
+target_link_libraries(z80_bench PRIVATE sms_cpm benchmark::benchmark)
 if(DEFINED ENV{SMS_TESTDATA_DIR})
   set(SMS_Z80_BENCH_DATA "$ENV{SMS_TESTDATA_DIR}/z80")
 else()

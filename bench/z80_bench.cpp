@@ -50,7 +50,7 @@ const std::vector<uint8_t> kMix = {
 // clang-format on
 
 void UnprefixedMix(benchmark::State& state) {
-  auto machine = std::make_unique<sms::CpmMachine>();
+  auto machine = std::make_unique<sms::CpmMachine<>>();
   machine->Load(kMix);
   auto& cpu = machine->cpu();
   int64_t cycles = 0;
@@ -76,7 +76,7 @@ void ZexdocOpening(benchmark::State& state) {
   }
   const std::vector<uint8_t> program((std::istreambuf_iterator<char>(in)),
                                      std::istreambuf_iterator<char>());
-  auto machine = std::make_unique<sms::CpmMachine>();
+  auto machine = std::make_unique<sms::CpmMachine<>>();
   uint64_t cycles = 0;
   for (auto _ : state) {
     machine->Load(program);

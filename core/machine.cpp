@@ -14,22 +14,15 @@ class Console final : public Machine {
   explicit Console(const MachineConfig& config) : Machine(config) {}
 
   void ResetCpu() override { cpu_.ResetCpu(); }
-  // TODO: raise the CPU's NMI in the hardware profile once the core has one.
-  void PressPause() override {}
+  // The pause button drives the CPU's NMI input; the specified console has no NMI.
+  void PressPause() override {
+    if constexpr (Profile::kHardware) cpu_.RaiseNmi();
+  }
 
+  // The CPU brings the loop's counter up to date before every port access, so the ports
+  // know where in its line an instruction runs (the H counter latch, sound writes) while
+  // whole lines run in the CPU's own loop.
   FrameInfo RunCpuFrame() override {
-    if constexpr (Profile::kHardware) {
-      // The real console's ports ask where in its line an instruction runs (the H counter
-      // latch, sound writes), so the loop keeps its counter current instruction by
-      // instruction instead of leaving a whole line to the CPU.
-      static constexpr bool kStepEveryInstruction = true;
-      return RunFrameOf(
-          cpu_, vdp_, loop_,
-          [this] {
-            if (stepping_) ReachedTop(cpu_.RegPC);
-          },
-          kStepEveryInstruction);
-    }
     return RunFrameOf(
         cpu_, vdp_, loop_, [this] { ReachedTop(cpu_.RegPC); }, stepping_);
   }

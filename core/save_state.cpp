@@ -28,9 +28,11 @@ constexpr Tag kIoTag{'I', 'O', ' ', ' '};
 constexpr Tag kLoopTag{'L', 'O', 'O', 'P'};
 constexpr Tag kSoundTag{'S', 'N', 'D', ' '};
 constexpr size_t kSectionCount = 6;  // and the port latches' and the sound generator's
-// The first version, and the one that added the hardware profile's port latches.
+// The first version, the one that added the hardware profile's port latches, and the one
+// that added the hardware profile's hidden CPU state.
 constexpr uint16_t kFirstVersion = 1;
 constexpr uint16_t kPortLatchesVersion = 2;
+constexpr uint16_t kHiddenCpuVersion = 3;
 
 // Everything a state holds, parsed and checked before any of it reaches the machine.
 struct Parsed {
@@ -60,7 +62,9 @@ void WriteSection(Writer& w, const Tag& tag, Body&& body) {
   w.PutU32At(sizeAt, static_cast<uint32_t>(w.Size() - sizeAt - 4));
 }
 
-void WriteCpu(Writer& w, const Z80State& s) {
+// `hidden`: the hardware profile's hidden state follows the registers (MEMPTR, the Q latch,
+// the interrupt hold, a pending NMI); the specified CPU has none, so its section ends there.
+void WriteCpu(Writer& w, const Z80State& s, bool hidden) {
   for (uint16_t v : {s.af, s.bc, s.de, s.hl, s.ix, s.iy, s.sp}) w.U16(v);
   w.U32(s.pc);
   for (uint16_t v : {s.af2, s.bc2, s.de2, s.hl2}) w.U16(v);
@@ -71,9 +75,15 @@ void WriteCpu(Writer& w, const Z80State& s) {
   w.U8(s.interruptMode);
   w.Bool(s.halted);
   w.U16(s.indexReg);
+  if (hidden) {
+    w.U16(s.memptr);
+    w.U8(s.q);
+    w.U8(s.interruptHold);
+    w.Bool(s.nmiPending);
+  }
 }
 
-void ReadCpu(Reader& r, Z80State& s) {
+void ReadCpu(Reader& r, Z80State& s, bool hidden) {
   for (uint16_t* v : {&s.af, &s.bc, &s.de, &s.hl, &s.ix, &s.iy, &s.sp}) *v = r.U16();
   s.pc = r.U32();
   for (uint16_t* v : {&s.af2, &s.bc2, &s.de2, &s.hl2}) *v = r.U16();
@@ -84,6 +94,14 @@ void ReadCpu(Reader& r, Z80State& s) {
   s.interruptMode = r.U8();
   s.halted = r.Bool();
   s.indexReg = r.U16();
+  if (hidden) {
+    s.memptr = r.U16();
+    s.q = r.U8();
+    s.interruptHold = r.U8();
+    s.nmiPending = r.Bool();
+    // The hold is the EI bit, the prefix bit or both.
+    if (s.interruptHold > 3) r.Fail();
+  }
   // PC runs past 0xFFFF only into the zero page above it, which folds it back below 0x20000.
   if (s.interruptMode > 2 || s.pc >= 0x20000) r.Fail();
 }
@@ -236,7 +254,7 @@ uint32_t CartridgeCrc(const Memory& memory) { return Crc32(memory.mapper().File(
 std::vector<uint8_t> Machine::SaveState() const {
   Writer w(192 * 1024);  // a little more than a state, so the bytes are never moved
   for (char c : kStateMagic) w.U8(static_cast<uint8_t>(c));
-  w.U16(config_.hardware ? kPortLatchesVersion : kFirstVersion);
+  w.U16(config_.hardware ? kHiddenCpuVersion : kFirstVersion);
   w.U16(config_.hardware ? kHardwareFlag : 0);
   w.U32(CartridgeCrc(memory_));
   w.U32(static_cast<uint32_t>(memory_.mapper().File().size()));
@@ -244,7 +262,7 @@ std::vector<uint8_t> Machine::SaveState() const {
   w.U32(0);  // body CRC
   w.U32(static_cast<uint32_t>(kSectionCount + (config_.hardware ? 1 : 0) + (sound_ ? 1 : 0)));
 
-  WriteSection(w, kCpuTag, [&] { WriteCpu(w, CpuState()); });
+  WriteSection(w, kCpuTag, [&] { WriteCpu(w, CpuState(), config_.hardware); });
   WriteSection(w, kMemTag, [&] {
     w.Bytes(memory_.MemoryWindow);
     w.Bytes(memory_.SystemRam);
@@ -310,6 +328,9 @@ bool Machine::LoadState(std::span<const uint8_t> bytes, std::string& error) {
   if (Crc32(body) != bodyCrc) return refuse("it is damaged (its checksum does not match)");
   // The port latches are there from version 2 on, in the hardware profile's states.
   const bool hasLatches = config_.hardware && version >= kPortLatchesVersion;
+  // And the CPU's hidden state from version 3 on; a state saved before the CPU kept it
+  // gives it the values of a reset (MEMPTR 0, nothing held or pending).
+  const bool hasHiddenCpu = config_.hardware && version >= kHiddenCpuVersion;
   const size_t required = kSectionCount + (hasLatches ? 1 : 0);
   if (sections != required && sections != required + 1) {
     return refuse("it is damaged (wrong number of sections)");
@@ -328,7 +349,7 @@ bool Machine::LoadState(std::span<const uint8_t> bytes, std::string& error) {
     read(payload);
     if (!payload.ok() || payload.Left() != 0) r.Fail();
   };
-  section(kCpuTag, [&](Reader& s) { ReadCpu(s, p.cpu); });
+  section(kCpuTag, [&](Reader& s) { ReadCpu(s, p.cpu, hasHiddenCpu); });
   section(kMemTag, [&](Reader& s) {
     s.Bytes(p.window);
     s.Bytes(p.systemRam);

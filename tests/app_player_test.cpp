@@ -883,8 +883,6 @@ TEST_F(PlayerProgramTest, PauseInTheSpecifiedConsoleChangesNothing) {
 // The pause button's NMI arrives in the frame --hold names: the handler shows the frame count
 // it finds, so two runs pressing five frames apart show counts five apart.
 TEST_F(PlayerProgramTest, PauseRaisesOneNmiAtItsFrame) {
-  GTEST_SKIP() << "waits for the hardware profile's NMI: Machine::PressPause is a no-op and "
-                  "--hardware is not yet wired to the machine";
   const std::string game = Rom("player_nmi");
   if (game.empty()) GTEST_SKIP() << "not built: " << RomPath("player_nmi");
   ASSERT_EQ(Run("--hardware --frames 40 --hold 20-20:pause --screenshot shot.png " + game), 0)

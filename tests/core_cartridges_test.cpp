@@ -186,6 +186,23 @@ TEST(Cartridges, OwnCartridgesInEachProfile) {
        2,
        {{0xC000, {1, 0xA2, 0xA2, 0xA1, 0x5C, 0xA2, 0x5C, 0x5D, 0xA0, 0xC0}}},
        ""},
+      // Display and frame interrupt on, DI, HALT: the silicon stays halted, since only an
+      // accepted interrupt ends a HALT; the specified CPU leaves it when the request rises
+      // on line 193 (V counter 0xC1) and goes round its loop once a frame.
+      {"halt_display",
+       kNtsc,
+       100,
+       {{0xC000, {0, 0, 0}}},
+       "",
+       192,
+       [](const Machine& m) { EXPECT_TRUE(m.CpuState().halted); }},
+      {"halt_display",
+       kSpecified,
+       100,
+       {{0xC000, {100, 0xC1, 0}}},
+       "",
+       192,
+       [](const Machine& m) { EXPECT_TRUE(m.CpuState().halted); }},
   };
   for (const Row& row : rows) {
     if (!fs::exists(OwnCartridge(row.cartridge))) {

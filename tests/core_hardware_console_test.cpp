@@ -126,7 +126,7 @@ Latched WithLatches() {
 TEST(HardwareConsole, StatesKeepThePortLatches) {
   SKIP_WITHOUT_ROM("region");
   Latched l = WithLatches();
-  EXPECT_EQ(l.state[8], 2) << "version 2: it has the latches";
+  EXPECT_EQ(l.state[8], 3) << "version 3: it has the latches and the CPU's hidden state";
   const size_t io = SectionOffset(l.state, "IO  ");
   ASSERT_NE(io, 0u);
   EXPECT_EQ(SectionOffset(l.state, "PORT") + 8 + 1, io) << "right after the joypad byte";
@@ -144,12 +144,27 @@ TEST(HardwareConsole, StatesKeepThePortLatches) {
   EXPECT_EQ(other->SaveState(), l.state);
 }
 
+// The CPU section's registers without the hidden state that follows them in version 3.
+constexpr uint32_t kCpuRegisterBytes = 34;
+
+// A state as a version before 3 wrote it: the CPU section ends after the registers.
+std::vector<uint8_t> WithoutHiddenCpu(std::vector<uint8_t> state, uint8_t version) {
+  const size_t cpu = SectionOffset(state, "CPU ");
+  const auto hiddenAt = static_cast<std::ptrdiff_t>(cpu + 8 + kCpuRegisterBytes);
+  state.erase(state.begin() + hiddenAt,
+              state.begin() + static_cast<std::ptrdiff_t>(cpu + 8 + GetU32(state, cpu + 4)));
+  PutU32(state, cpu + 4, kCpuRegisterBytes);
+  state[8] = version;
+  Reseal(state);
+  return state;
+}
+
 // Taking the latches out of a state: as a state written before they were kept (version 1),
-// it loads with them as at power-on; as a version 2 state it is damaged.
+// it loads with them as at power-on; as a version 3 state it is damaged.
 TEST(HardwareConsole, AStateWithoutTheLatches) {
   SKIP_WITHOUT_ROM("region");
   Latched l = WithLatches();
-  std::vector<uint8_t> cut = l.state;
+  std::vector<uint8_t> cut = WithoutHiddenCpu(l.state, 3);
   const size_t io = SectionOffset(cut, "IO  ");
   cut.erase(cut.begin() + static_cast<std::ptrdiff_t>(io),
             cut.begin() + static_cast<std::ptrdiff_t>(io + 8 + GetU32(cut, io + 4)));
@@ -169,6 +184,54 @@ TEST(HardwareConsole, AStateWithoutTheLatches) {
   ASSERT_TRUE(machine->LoadState(cut, error)) << error;
   EXPECT_TRUE(machine->ports().Latches() == PortLatches{});
   EXPECT_EQ(machine->Joypad2(), 0xEE) << "the inputs stay as the front end holds them";
+}
+
+// The hardware profile's CPU keeps hidden state between instructions (MEMPTR, the Q latch,
+// an EI or prefix hold, a pending NMI); a state carries it after the registers. States of
+// version 2, written before it did, still load, with the values of a reset; a hold no CPU
+// can have is refused.
+TEST(HardwareConsole, StatesKeepTheCpusHiddenState) {
+  SKIP_WITHOUT_ROM("region");
+  const MachineConfig config{.hardware = true, .region = Region::kJapan};
+  auto machine = Machine::Create(config);
+  machine->Start(Rom("region"));
+  RunFrames(*machine, 1);
+  Z80State cpu = machine->CpuState();
+  cpu.memptr = 0xBEEF;
+  cpu.q = 0x28;
+  cpu.interruptHold = 1;
+  cpu.nmiPending = true;
+  machine->SetCpuState(cpu);
+  const std::vector<uint8_t> state = machine->SaveState();
+  const size_t at = SectionOffset(state, "CPU ");
+  ASSERT_EQ(GetU32(state, at + 4), kCpuRegisterBytes + 5);
+  const size_t hidden = at + 8 + kCpuRegisterBytes;
+  EXPECT_EQ(std::vector<uint8_t>(state.begin() + static_cast<std::ptrdiff_t>(hidden),
+                                 state.begin() + static_cast<std::ptrdiff_t>(hidden + 5)),
+            (std::vector<uint8_t>{0xEF, 0xBE, 0x28, 1, 1}));
+
+  auto other = Machine::Create(config);
+  other->Start(Rom("region"));
+  std::string error;
+  ASSERT_TRUE(other->LoadState(state, error)) << error;
+  EXPECT_EQ(other->CpuState(), cpu);
+  EXPECT_EQ(other->SaveState(), state);
+
+  ASSERT_TRUE(other->LoadState(WithoutHiddenCpu(state, 2), error)) << error;
+  Z80State reset = cpu;
+  reset.memptr = 0;
+  reset.q = 0;
+  reset.interruptHold = 0;
+  reset.nmiPending = false;
+  EXPECT_EQ(other->CpuState(), reset);
+
+  std::vector<uint8_t> bad = state;
+  bad[hidden + 3] = 4;
+  Reseal(bad);
+  const std::vector<uint8_t> before = other->SaveState();
+  EXPECT_FALSE(other->LoadState(bad, error));
+  EXPECT_NE(error.find("malformed"), std::string::npos) << error;
+  EXPECT_EQ(other->SaveState(), before);
 }
 
 // The specified console's states are as they were before the hardware profile had latches.

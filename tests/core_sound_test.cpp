@@ -299,25 +299,10 @@ TEST(MachineSound, AMidFrameWriteLandsAtItsCycle) {
   }
   ASSERT_EQ(crossings.size(), 2u) << "one step up and one down";
   const uint64_t outStarts[] = {130052, 162159};
-  bool atLineStart = false;
   for (int i = 0; i < 2; ++i) {
     const double landed = (crossings[i] - kStepDelaySamples) * kNtscCpuClock / kRate;
-    // TODO: the CPU brings the loop's cycle count up to date only at the end of each
-    // scanline, so today a write is stamped at the start of its line (here 92 and 51 cycles
-    // early; a line starts up to 24 cycles late, by the instruction that ends the one
-    // before). Once the CPU counts up to every port access, the writes land in their OUT and
-    // this test runs whole.
-    const double lineStart = double(outStarts[i] - outStarts[i] % 228);
-    if (landed >= lineStart - 2 && landed <= lineStart + 24) {
-      atLineStart = true;
-      continue;
-    }
     EXPECT_GE(landed, outStarts[i] - 2.0) << "write " << i;
     EXPECT_LE(landed, outStarts[i] + 11 + 2.0) << "write " << i;
-  }
-  if (atLineStart) {
-    GTEST_SKIP() << "the writes landed at the start of their scanlines: the CPU does not yet "
-                    "count its cycles up to a port access";
   }
 }
 

@@ -102,7 +102,7 @@ TEST(Z80Faults, ControlTransfersAtTheEndOfMemory) {
   for (const Case& c : cases) {
     Rig rig;
     rig.Load(c.code, static_cast<uint16_t>(0x10000 - c.code.size()));
-    rig.cpu.FlagZ = true;  // JP NZ and JR NZ not taken
+    rig.cpu.UnpackFlags(kZ);  // JP NZ and JR NZ not taken
     rig.cpu.Step();
     EXPECT_EQ(rig.cpu.RegPC, c.pc) << c.name;
     if (c.pushed >= 0) {

@@ -58,6 +58,7 @@ struct FlatBus {
 };
 
 using TestCpu = Cpu<FlatBus>;
+using HardwareTestCpu = Cpu<FlatBus, HardwareZ80>;
 
 // F bits, for expected values written as kS | kZ | ... .
 inline constexpr uint8_t kS = 0x80, kZ = 0x40, kY = 0x20, kH = 0x10, kX = 0x08, kP = 0x04,
@@ -181,3 +182,9 @@ inline std::vector<int> Opcodes(const std::string& list) {
 }
 
 }  // namespace sms::test
+
+namespace sms {
+// Compiled once for all the tests, in z80_flat_bus.cpp (the run loop is large).
+extern template class Cpu<test::FlatBus, SpecifiedZ80>;
+extern template class Cpu<test::FlatBus, HardwareZ80>;
+}  // namespace sms

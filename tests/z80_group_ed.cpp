@@ -263,8 +263,8 @@ TEST(Z80Blocks, CompareSetsPvWhileBcIsLeft) {
     rig.Load({0xED, 0xA1});  // CPI
     rig.Set({.a = 0x00, .bc = static_cast<uint16_t>(bc), .hl = 0xC000});
     EXPECT_EQ(rig.cpu.Step(), 16);
-    EXPECT_EQ(rig.cpu.FlagPV, pv);
-    EXPECT_TRUE(rig.cpu.FlagZ);
+    EXPECT_EQ((rig.cpu.PackFlags() & kP) != 0, pv);
+    EXPECT_TRUE(rig.cpu.PackFlags() & kZ);
   }
   Rig down;
   down.Load({0xED, 0xB9});  // CPDR runs out without a match

@@ -178,7 +178,7 @@ TEST_F(Z80Test, OpcodeWithoutIndexFormRunsUnprefixedInTheNextStep) {
   EXPECT_EQ(cpu.RegR, 0x21);
   EXPECT_EQ(Step(), 4);
   EXPECT_EQ(Step(), 7);
-  EXPECT_TRUE(cpu.FlagZ);
+  EXPECT_TRUE(cpu.PackFlags() & kZ);
 }
 
 TEST_F(Z80Test, IndexedHaltIsReportedAndSkipped) {

@@ -84,9 +84,10 @@ TEST_F(Z80Test, AfterResetAfReadsZeroInBothSetsAndRReads0x80) {
 TEST_F(Z80Test, EveryFByteUnpacksAndPacksBack) {
   for (int f = 0; f < 256; ++f) {
     cpu.SetAF(static_cast<uint16_t>(0x1200 | f));
-    const bool bits[8] = {cpu.FlagC, cpu.FlagN, cpu.FlagPV, cpu.FlagX,
-                          cpu.FlagH, cpu.FlagY, cpu.FlagZ,  cpu.FlagS};
-    for (int b = 0; b < 8; ++b) EXPECT_EQ(bits[b], ((f >> b) & 1) != 0) << f << " bit " << b;
+    const uint8_t bits[8] = {kC, kN, kP, kX, kH, kY, kZ, kS};
+    for (int b = 0; b < 8; ++b) {
+      EXPECT_EQ((cpu.PackFlags() & bits[b]) != 0, ((f >> b) & 1) != 0) << f << " bit " << b;
+    }
     EXPECT_EQ(cpu.GetAF(), 0x1200 | f);
     EXPECT_EQ(cpu.RegA, 0x12);
   }
@@ -99,9 +100,7 @@ TEST_F(Z80Test, PopAfThenPushAfRoundTrips) {
     rig->bus.ram[0xDFF1] = word >> 8;
     rig->Load({0xF1, 0xF5});  // POP AF; PUSH AF
     rig->cpu.Step();
-    EXPECT_EQ(rig->cpu.FlagS && rig->cpu.FlagZ && rig->cpu.FlagY && rig->cpu.FlagH &&
-                  rig->cpu.FlagX && rig->cpu.FlagPV && rig->cpu.FlagN && rig->cpu.FlagC,
-              word == 0x12FF);
+    EXPECT_EQ(rig->cpu.PackFlags() == 0xFF, word == 0x12FF);
     rig->bus.ram[0xDFF0] = rig->bus.ram[0xDFF1] = 0;
     rig->cpu.Step();
     EXPECT_EQ(rig->bus.ram[0xDFF0] | rig->bus.ram[0xDFF1] << 8, word);
@@ -165,7 +164,7 @@ TEST(Z80Registers, LoadAFromIAndRSetFlagsFromAAndIff2) {
     rig.cpu.RegR = c.r;
     rig.cpu.RegR7 = c.r7;
     rig.cpu.Iff2 = c.iff2;
-    rig.cpu.FlagC = true;
+    rig.cpu.UnpackFlags(kC);
     EXPECT_EQ(rig.cpu.Step(), 9);
     EXPECT_EQ(rig.cpu.RegA, c.a) << int{c.opcode};
     EXPECT_EQ(rig.cpu.PackFlags(), c.f) << int{c.opcode};

@@ -1,5 +1,5 @@
 // Unprefixed instructions: cycle counts of all of them, rows per family, HALT, and the run
-// loop's steps around an instruction (interrupt acceptance, RunLine, RunUntil).
+// loop's steps around an instruction (interrupt acceptance, RunLine).
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -372,20 +372,6 @@ TEST_F(Z80Test, RunLineRunsTheIterationTopAfterTheLastInstruction) {
   cpu.RunLine(counter);
   EXPECT_EQ(cpu.RegPC, 0x0038u);
   EXPECT_EQ(counter, -1 + 4 + 13);
-}
-
-TEST_F(Z80Test, RunUntilStopsAtTheWatchOrWhenTheBudgetIsSpent) {
-  bus.ram[0x0005] = 0xC9;                      // RET
-  Load({0x0E, 0x09, 0xCD, 0x05, 0x00, 0x00});  // LD C,9; CALL 5; NOP
-  int64_t budget = -1000;
-  EXPECT_EQ(cpu.RunUntil(budget, 5), 2u);
-  EXPECT_EQ(cpu.RegPC, 5u);
-  EXPECT_EQ(budget, -1000 + 7 + 17);
-  cpu.Step();  // the RET
-  budget = -1;
-  EXPECT_EQ(cpu.RunUntil(budget, 5), 1u);
-  EXPECT_EQ(cpu.RegPC, kOrigin + 6);
-  EXPECT_EQ(budget, 3);
 }
 
 }  // namespace

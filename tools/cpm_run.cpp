@@ -1,12 +1,15 @@
 // cpm-run: runs a CP/M program (a Z80 exerciser) on the emulator's Z80 core over flat RAM.
 //
-//   cpm-run [--max-cycles N] [--expect TEXT] [--expect-cycles N] [--expect-hash HEX]
-//           [--skip-missing] FILE.com
+//   cpm-run [--hardware] [--max-cycles N] [--count-instructions] [--expect TEXT]
+//           [--expect-cycles N] [--expect-hash HEX] [--expect-errors N] [--skip-missing]
+//           FILE.com
 //
-// Prints the program's output as it runs, then the Z80 cycles and instructions executed, the
-// host seconds, the emulated MHz and a hash of the printed text (64-bit FNV-1a). The checks
-// make it a test: --expect requires that text in the output, --expect-cycles and
-// --expect-hash pin the totals of a complete run, and any "ERROR" in the output fails.
+// Prints the program's output as it runs, then the Z80 cycles executed (and instructions,
+// when asked to count them), the host seconds, the emulated MHz and a hash of the printed
+// text (64-bit FNV-1a). --hardware runs the CPU as the silicon behaves instead of the
+// specified one. The checks make it a test: --expect requires that text in the output,
+// --expect-cycles and --expect-hash pin the totals of a complete run, and the output must
+// hold "ERROR" exactly as often as --expect-errors says (0 unless given).
 // Exit status: 0 passed, 1 failed, 2 bad usage, 77 skipped (--skip-missing and no file).
 #include <cerrno>
 #include <chrono>
@@ -28,7 +31,10 @@ namespace {
 constexpr int kSkipped = 77;
 
 struct Options {
+  bool hardware = false;
+  bool countInstructions = false;
   uint64_t maxCycles = UINT64_MAX;
+  uint64_t expectErrors = 0;
   std::optional<std::string> expectText;
   std::optional<uint64_t> expectCycles;
   std::optional<uint64_t> expectHash;
@@ -38,8 +44,9 @@ struct Options {
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: cpm-run [--max-cycles N] [--expect TEXT] [--expect-cycles N]\n"
-               "               [--expect-hash HEX] [--skip-missing] FILE.com\n");
+               "usage: cpm-run [--hardware] [--max-cycles N] [--count-instructions]\n"
+               "               [--expect TEXT] [--expect-cycles N] [--expect-hash HEX]\n"
+               "               [--expect-errors N] [--skip-missing] FILE.com\n");
 }
 
 bool ParseNumber(const char* text, int base, uint64_t& out) {
@@ -57,7 +64,14 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
     uint64_t number = 0;
-    if (arg == "--max-cycles" && hasValue && ParseNumber(argv[i + 1], 10, number)) {
+    if (arg == "--hardware") {
+      options.hardware = true;
+    } else if (arg == "--count-instructions") {
+      options.countInstructions = true;
+    } else if (arg == "--expect-errors" && hasValue && ParseNumber(argv[i + 1], 10, number)) {
+      options.expectErrors = number;
+      ++i;
+    } else if (arg == "--max-cycles" && hasValue && ParseNumber(argv[i + 1], 10, number)) {
       options.maxCycles = number;
       ++i;
     } else if (arg == "--expect" && hasValue) {
@@ -89,6 +103,37 @@ uint64_t Fnv1a(const std::string& text) {
   return hash;
 }
 
+size_t Count(const std::string& text, const std::string& word) {
+  size_t count = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+struct Run {
+  sms::CpmResult result;
+  std::vector<std::string> reports;
+};
+
+template <class Profile>
+std::optional<Run> RunProgram(const std::vector<uint8_t>& program, const Options& options,
+                              std::string& output) {
+  auto machine = std::make_unique<sms::CpmMachine<Profile>>();
+  if (!machine->Load(program)) return std::nullopt;
+  Run run;
+  run.result = machine->Run(
+      options.maxCycles,
+      [&output](char c) {
+        output.push_back(c);
+        std::putchar(c);
+        if (c == '\n') std::fflush(stdout);
+      },
+      options.countInstructions);
+  run.reports = machine->bus().reports;
+  return run;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,30 +153,29 @@ int main(int argc, char** argv) {
   }
   const std::vector<uint8_t> program((std::istreambuf_iterator<char>(in)),
                                      std::istreambuf_iterator<char>());
-  auto machine = std::make_unique<sms::CpmMachine>();
-  if (!machine->Load(program)) {
+  std::string output;
+  const auto start = std::chrono::steady_clock::now();
+  const std::optional<Run> run = options->hardware
+                                     ? RunProgram<sms::HardwareZ80>(program, *options, output)
+                                     : RunProgram<sms::SpecifiedZ80>(program, *options, output);
+  if (!run) {
     std::fprintf(stderr, "cpm-run: %s is empty or too large for a CP/M program\n",
                  options->file.c_str());
     return 1;
   }
-
-  std::string output;
-  const auto start = std::chrono::steady_clock::now();
-  const sms::CpmResult result = machine->Run(options->maxCycles, [&output](char c) {
-    output.push_back(c);
-    std::putchar(c);
-    if (c == '\n') std::fflush(stdout);
-  });
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const sms::CpmResult& result = run->result;
   const uint64_t hash = Fnv1a(output);
 
-  std::printf("\n--\n%s after %" PRIu64 " cycles, %" PRIu64 " instructions, %.3f s",
-              result.finished ? "finished" : "stopped", result.cycles, result.instructions,
-              seconds);
+  std::printf("\n--\n%s profile: %s after %" PRIu64 " cycles",
+              options->hardware ? sms::HardwareZ80::kName : sms::SpecifiedZ80::kName,
+              result.finished ? "finished" : "stopped", result.cycles);
+  if (options->countInstructions) std::printf(", %" PRIu64 " instructions", result.instructions);
+  std::printf(", %.3f s", seconds);
   if (seconds > 0) std::printf(" (%.0f emulated MHz)", result.cycles / seconds / 1e6);
   std::printf("\ntext hash %016" PRIx64 "\n", hash);
-  for (const std::string& report : machine->bus().reports) {
+  for (const std::string& report : run->reports) {
     std::printf("reported: %s\n", report.c_str());
   }
 
@@ -140,7 +184,11 @@ int main(int argc, char** argv) {
     std::printf("FAILED: %s\n", why.c_str());
     passed = false;
   };
-  if (output.find("ERROR") != std::string::npos) fail("the program printed ERROR");
+  const size_t errors = Count(output, "ERROR");
+  if (errors != options->expectErrors) {
+    fail("the program printed ERROR " + std::to_string(errors) + " times, expected " +
+         std::to_string(options->expectErrors));
+  }
   if (options->expectText && output.find(*options->expectText) == std::string::npos) {
     fail("no \"" + *options->expectText + "\" in the output");
   }

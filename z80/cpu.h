@@ -1,21 +1,24 @@
-// The console's Z80 CPU, as a class over the bus it runs on.
+// The console's Z80 CPU, as a class over the bus it runs on and the profile it follows.
 //
-// What it models: the programmer-visible Z80 as the console's software sees it -- A, B and C
-// as bytes, DE, HL, IX, IY, SP as words, the alternate set packed into words, R split into a
-// 7-bit counter and a kept bit 7, the eight flags held unpacked -- with the memory procedures
-// over the bus, every opcode of the five decoding groups (unprefixed, CB, ED, DD/FD, DD CB)
-// and its cycle count, and the interrupt acceptance at the top of a run-loop iteration. It
+// What it models: the programmer-visible Z80 -- A, B and C as bytes, F packed, DE, HL, IX, IY,
+// SP as words, the alternate set packed into words, R split into a 7-bit counter and a kept
+// bit 7 -- with the memory procedures over the bus, every opcode of the five decoding groups
+// (unprefixed, CB, ED, DD/FD, DD CB) and its cycle count, and the interrupt acceptance at the
+// top of a run-loop iteration. Profile (profile.h) chooses between the specified CPU and the
+// Z80 as the silicon behaves, which adds MEMPTR, the Q latch, the EI delay and NMI. The core
 // knows nothing of the console: memory, ports, the interrupt line and message boxes are the
-// bus's business, and breakpoints (the console's debug trap) belong to the machine that runs
-// it, which steps instruction by instruction through Step and IterationTop while any is set.
+// bus's business, and breakpoints belong to the machine that runs it, which steps through
+// Step and IterationTop while any is set.
 //
 // Entry points:
-//   ResetCpu()                        the state a cartridge drop leaves
-//   Step()                            fetch and execute one instruction, return its cycles
-//   IterationTop(cycles)              interrupt acceptance
-//   RunLine(cycles)                   the hot loop: instructions until cycles >= 0
-//   RunUntil(budget, watchPc)         whole iterations until the budget is spent or
-//                                     RegPC <= watchPc (a BDOS entry, a warm boot)
+//   ResetCpu()                 the state a cartridge drop leaves
+//   Step()                     fetch and execute one instruction, return its cycles
+//   IterationTop(cycles)       interrupt acceptance (and NMI in the hardware profile)
+//   RunLine(cycles)            the hot loop: execute, then IterationTop, until cycles >= 0;
+//                              exactly what Step and IterationTop in turn would do
+//   RunLine(cycles, count)     the same, adding the instructions executed to count
+//   RaiseNmi()                 an NMI edge (hardware profile; nothing in the specified one)
+//   State() / SetState(s)      the whole CPU as plain values (cpu_state.h)
 //
 // Usage:
 //   sms::Cpu<FlatBus> cpu(bus);       // bus: any class with the members listed below
@@ -27,43 +30,72 @@
 //   void WriteByte(uint32_t address, uint8_t value);  // 0..0xFFFF
 //   uint8_t PortIn(uint8_t port);
 //   void PortOut(uint8_t port, uint8_t value);
-//   bool IrqLine();                          // the interrupt request, read before each instruction
+//   bool IrqLine();                          // the interrupt request, read at every top
 //   void Report(const std::string& text);    // modal message with the default title
+// Before PortIn, PortOut or Report the CPU writes back what its run loop keeps in host
+// registers: RegPC is current and the counter given to RunLine holds the cycles up to the
+// start of the instruction. Afterwards it reads all of it back, the counter included, so a
+// handler may reset the CPU, raise an NMI, or end the line by setting the counter to 0.
 //
 // The opcode groups live beside this file, one header each: alu.h (arithmetic and flag
 // rules), unprefixed.h, group_cb.h, group_ed.h and group_indexed.h (DD/FD and DD CB).
 #pragma once
 
-#include <array>
-#include <bit>
-#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <utility>
 
 #include "z80/cpu_state.h"
 #include "z80/flag_tables.h"
 #include "z80/parity_table.h"
 #include "z80/profile.h"
 
-// The hot paths are forced inline into the run loops in optimised builds; unoptimised builds
-// leave them as calls, which keeps debug and sanitizer builds quick to compile.
+// The instruction bodies are forced inline into the run loops in optimised builds, which is
+// what lets the loop keep PC and the cycle count in host registers; unoptimised builds leave
+// them as calls, which keeps debug and sanitizer builds quick to compile.
 #if defined(__OPTIMIZE__)
 #define SMS_Z80_INLINE [[gnu::always_inline]] inline
 #else
 #define SMS_Z80_INLINE inline
 #endif
+// GCC's global common-subexpression pass hoists values across the threaded loop's computed
+// jumps and then has to keep them in memory; without it the cycle count and PC stay in host
+// registers (its manual recommends this for computed gotos).
+#if !defined(SMS_Z80_THREADED_LOOP)
+#if defined(__GNUC__) && !defined(__clang__)
+#define SMS_Z80_THREADED_LOOP [[gnu::optimize("no-gcse")]]
+#else
+#define SMS_Z80_THREADED_LOOP
+#endif
+#endif
+
+// Every opcode byte as two hex digits, in opcode order: X(00) X(01) ... X(FF). The run
+// loop's labels and Execute's dispatch are generated from it.
+// clang-format off
+#define SMS_Z80_OPCODE_ROW(X, high) \
+  X(high##0) X(high##1) X(high##2) X(high##3) X(high##4) X(high##5) X(high##6) X(high##7) \
+  X(high##8) X(high##9) X(high##A) X(high##B) X(high##C) X(high##D) X(high##E) X(high##F)
+#define SMS_Z80_OPCODES(X) \
+  SMS_Z80_OPCODE_ROW(X, 0) SMS_Z80_OPCODE_ROW(X, 1) SMS_Z80_OPCODE_ROW(X, 2) \
+  SMS_Z80_OPCODE_ROW(X, 3) SMS_Z80_OPCODE_ROW(X, 4) SMS_Z80_OPCODE_ROW(X, 5) \
+  SMS_Z80_OPCODE_ROW(X, 6) SMS_Z80_OPCODE_ROW(X, 7) SMS_Z80_OPCODE_ROW(X, 8) \
+  SMS_Z80_OPCODE_ROW(X, 9) SMS_Z80_OPCODE_ROW(X, A) SMS_Z80_OPCODE_ROW(X, B) \
+  SMS_Z80_OPCODE_ROW(X, C) SMS_Z80_OPCODE_ROW(X, D) SMS_Z80_OPCODE_ROW(X, E) \
+  SMS_Z80_OPCODE_ROW(X, F)
+// clang-format on
 
 namespace sms {
 
 template <class Bus, class Profile = SpecifiedZ80>
 class Cpu {
  public:
+  static constexpr bool kHardware = Profile::kHardware;
+
   explicit Cpu(Bus& bus) : bus_(bus) {}
 
   // ---- Register model ------------------------------------------------------------------
   // Zero until the first ResetCpu, as the console's software finds it at power-on.
   uint8_t RegA = 0;
+  uint8_t RegF = 0;  // S Z Y H X P/V N C from bit 7 down (flag_tables.h)
   uint8_t RegB = 0;  // B and C are kept apart; GetBC/SetBC give the pair
   uint8_t RegC = 0;
   uint16_t RegDE = 0;  // D in bits 15-8
@@ -71,19 +103,20 @@ class Cpu {
   uint16_t RegIX = 0;
   uint16_t RegIY = 0;
   uint16_t RegSP = 0;
-  // Not masked by fetches: a fetch at 0xFFFF leaves 0x10000 and the next one reads 0 there.
-  // A program that runs on through that zero page only executes NOPs, and the NOP folds PC
-  // back into 0x10000-0x1FFFF, so the low 16 bits (what an interrupt or RST would push) stay
-  // exact and the value stays bounded however long it runs.
+  // Not masked by fetches in the specified profile: a fetch at 0xFFFF leaves 0x10000 and the
+  // next one reads 0 there. A program that runs on through that zero page only executes
+  // NOPs, and the NOP folds PC back into 0x10000-0x1FFFF, so the low 16 bits (what an
+  // interrupt or RST would push) stay exact and the value stays bounded however long it
+  // runs. The hardware profile wraps PC at 16 bits like the silicon.
   uint32_t RegPC = 0;
-  uint16_t AltAF = 0;  // A' in bits 15-8, F' packed in bits 7-0
+  uint16_t AltAF = 0;  // A' in bits 15-8, F' in bits 7-0
   uint16_t AltBC = 0;
   uint16_t AltDE = 0;
   uint16_t AltHL = 0;
   uint8_t RegI = 0;
-  // R counts prefixed instructions, but only its low 7 bits are ever read and bit 7 is only
-  // ever what LD R,A loaded. So RegR holds the low 7 bits (counting modulo 128, which is all
-  // a reader can tell apart) and RegR7 keeps bit 7 as 0 or 0x80; R reads as RegR7 | RegR.
+  // Only R's low 7 bits ever count and bit 7 is only ever what LD R,A loaded. So RegR holds
+  // the count (the low 7 bits; the hardware profile lets bit 7 of RegR run free and masks it
+  // when R is read) and RegR7 keeps bit 7 as 0 or 0x80; R reads as RegR7 | (RegR & 0x7F).
   uint8_t RegR = 0;
   uint8_t RegR7 = 0;
   bool Iff1 = false;
@@ -93,30 +126,27 @@ class Cpu {
   // IX or IY for the duration of one DD- or FD-prefixed instruction; kept by ResetCpu.
   uint16_t IndexReg = 0;
 
-  // The flags, one per F bit (7 S, 6 Z, 5 Y, 4 H, 3 X, 2 P/V, 1 N, 0 C). Held unpacked so
-  // that the arithmetic sets them by assignment; F is built only for PUSH AF and EX AF,AF'.
-  // Declared in the order of FlagBytes (flag_tables.h): the flags that depend on a result
-  // byte alone come first, so they are copied from a table entry in one move.
-  bool FlagS = false;
-  bool FlagZ = false;
-  bool FlagY = false;
-  bool FlagX = false;
-  bool FlagPV = false;
-  bool FlagH = false;
-  bool FlagN = false;
-  bool FlagC = false;
+  // The silicon's hidden state, kept by the hardware profile only.
+  uint16_t MemPtr = 0;  // WZ: Y and X of BIT n,(HL) come from its high byte
+  // F as the latest instruction computed it, 0 when it computed none (POP AF and EX AF,AF'
+  // load F without computing it): SCF and CCF take Y and X from it.
+  uint8_t Q = 0;
+  // What the latest instruction holds off at the next iteration top: EI holds off a maskable
+  // interrupt for one more instruction; a DD/FD prefix on an opcode without an index form
+  // leaves the CPU inside an instruction, which takes no interrupt of either kind.
+  static constexpr uint8_t kHoldAfterEi = 1;
+  static constexpr uint8_t kHoldInsidePrefix = 2;
+  uint8_t InterruptHold = 0;
+  bool NmiPending = false;
 
   // ---- Flags, pairs, halves, exchanges ---------------------------------------------------
-  uint8_t PackFlags() const {
-    // The eight adjacent flag bytes are read as one word and gathered by a multiply.
-    const FlagBytes flags{FlagS, FlagZ, FlagY, FlagX, FlagPV, FlagH, FlagN, FlagC};
-    return kPackedFlags[GatherFlagBytes(std::bit_cast<uint64_t>(flags))];
-  }
-  void UnpackFlags(uint8_t f) { LoadFlags(kUnpackedFlags[f]); }
-  uint16_t GetAF() const { return static_cast<uint16_t>(RegA << 8 | PackFlags()); }
+  uint8_t PackFlags() const { return RegF; }
+  void UnpackFlags(uint8_t f) { RegF = f; }
+  uint16_t GetAF() const { return static_cast<uint16_t>(RegA << 8 | RegF); }
+  // Loads F without computing it: the Q latch does not see it.
   void SetAF(uint16_t v) {
     RegA = static_cast<uint8_t>(v >> 8);
-    UnpackFlags(static_cast<uint8_t>(v));
+    RegF = static_cast<uint8_t>(v);
   }
   uint16_t GetBC() const { return static_cast<uint16_t>(RegB << 8 | RegC); }
   void SetBC(uint16_t v) {
@@ -136,9 +166,8 @@ class Cpu {
   void SetIndexHigh(uint8_t v) { IndexReg = static_cast<uint16_t>(v << 8 | (IndexReg & 0xFF)); }
   void SetIndexLow(uint8_t v) { IndexReg = static_cast<uint16_t>((IndexReg & 0xFF00) | v); }
   // The value an instruction reads as R.
-  uint8_t GetR() const { return static_cast<uint8_t>(RegR7 | RegR); }
+  uint8_t GetR() const { return static_cast<uint8_t>(RegR7 | (RegR & 0x7F)); }
 
-  // The alternate set is stored packed, so an exchange leaves every flag as a plain bool.
   void ExchangeAF() {
     const uint16_t t = GetAF();
     SetAF(AltAF);
@@ -159,13 +188,13 @@ class Cpu {
     RegA = RegI;
     SetFlagsFromLoadedA();
   }
-  void LoadAFromR() {
-    RegA = GetR();
+  void LoadAFromR(uint8_t r) {
+    RegA = static_cast<uint8_t>(RegR7 | (r & 0x7F));
     SetFlagsFromLoadedA();
   }
 
-  // The whole register model as plain values, and back (a save state's CPU section).
-  // SetState takes any values a Z80State can hold; the caller has checked the ranges.
+  // The whole CPU as plain values, and back (a save state's CPU section). SetState takes any
+  // values a Z80State can hold; the caller has checked the ranges.
   Z80State State() const {
     Z80State s;
     s.af = GetAF();
@@ -187,6 +216,10 @@ class Cpu {
     s.interruptMode = InterruptMode;
     s.halted = Halted;
     s.indexReg = IndexReg;
+    s.memptr = MemPtr;
+    s.q = Q;
+    s.interruptHold = InterruptHold;
+    s.nmiPending = NmiPending;
     return s;
   }
   void SetState(const Z80State& s) {
@@ -210,6 +243,10 @@ class Cpu {
     InterruptMode = s.interruptMode;
     Halted = s.halted;
     IndexReg = s.indexReg;
+    MemPtr = s.memptr;
+    Q = s.q;
+    InterruptHold = s.interruptHold;
+    NmiPending = s.nmiPending;
   }
 
   void ResetCpu() {
@@ -230,14 +267,30 @@ class Cpu {
     // R is set to 0x80: the counter's low 7 bits are 0 and bit 7 is 1, so LD A,R reads 0x80.
     RegR = 0;
     RegR7 = 0x80;
+    MemPtr = 0;
+    Q = 0;
+    InterruptHold = 0;
+    NmiPending = false;
   }
+
+  // An edge on the NMI input: one NMI, taken at the next iteration top whatever IFF1 says.
+  // The specified console has no NMI, so there it does nothing.
+  void RaiseNmi() {
+    if constexpr (kHardware) NmiPending = true;
+  }
+
+  // A RET done on behalf of a host routine that stood in for a called subroutine (the CP/M
+  // harness's BDOS): PC from the stack, as RET would leave it.
+  void HostReturn() { RegPC = Return(); }
 
   // ---- Memory procedures -----------------------------------------------------------------
   SMS_Z80_INLINE uint8_t ReadByte(uint32_t address) { return bus_.ReadByte(address); }
   SMS_Z80_INLINE void WriteByte(uint32_t address, uint8_t value) { bus_.WriteByte(address, value); }
-  // The second address is not wrapped: a word at 0xFFFF takes 0 as its high byte.
+  // The specified profile does not wrap the second address: a word at 0xFFFF takes 0 as its
+  // high byte. The silicon wraps it to 0x0000.
   SMS_Z80_INLINE uint16_t ReadWord(uint32_t address) {
-    return static_cast<uint16_t>(ReadByte(address) | ReadByte(address + 1) << 8);
+    const uint32_t next = kHardware ? (address + 1) & 0xFFFF : address + 1;
+    return static_cast<uint16_t>(ReadByte(address) | ReadByte(next) << 8);
   }
   // Low byte first; the second address wraps, so a word at 0xFFFF drops its high byte on ROM.
   SMS_Z80_INLINE void WriteWord(uint32_t address, uint16_t value) {
@@ -253,12 +306,10 @@ class Cpu {
     RegSP = static_cast<uint16_t>(RegSP + 2);
     return value;
   }
-  SMS_Z80_INLINE void PushPC() { PushWord(static_cast<uint16_t>(RegPC)); }
-  SMS_Z80_INLINE void PopPC() { RegPC = PopWord(); }
-  SMS_Z80_INLINE uint8_t FetchByte() { return ReadByte(RegPC++); }
-  SMS_Z80_INLINE uint16_t FetchWord() {
-    const uint16_t value = ReadWord(RegPC);
-    RegPC += 2;
+  // The byte at PC, PC moved past it (outside the run loop's own fetches).
+  uint8_t FetchByte() {
+    const uint8_t value = ReadByte(RegPC);
+    RegPC = NextPc(RegPC, 1);
     return value;
   }
 
@@ -279,18 +330,22 @@ class Cpu {
   uint16_t Adc16(uint16_t p, uint16_t q);
   uint16_t Sbc16(uint16_t p, uint16_t q);
   void Daa();
-  // Plain steps of a register or PC, wrapped to their width; no flags.
+  // Plain steps of a register, wrapped to their width; no flags.
   static constexpr uint16_t Increment16(uint32_t x) { return static_cast<uint16_t>(x + 1); }
   static constexpr uint16_t Decrement16(uint32_t x) { return static_cast<uint16_t>(x - 1); }
   static constexpr uint8_t Decrement8(uint8_t x) { return static_cast<uint8_t>(x - 1); }
   void Cpl();
-  void Scf();
-  void Ccf();
+  // SCF and CCF with `q` the Q latch the previous instruction left; without it, Q as it
+  // stands (the latest instruction's).
+  void Scf(uint8_t q);
+  void Ccf(uint8_t q);
+  void Scf() { Scf(Q); }
+  void Ccf() { Ccf(Q); }
   void Rlca();
   void Rrca();
   void Rla();
   void Rra();
-  void RotateAccumulator(uint8_t result, bool carry);
+  void RotateAccumulator(uint8_t result, uint8_t carry);
   // Rotates, shifts and bit operations of the CB group (group_cb.h).
   uint8_t Rlc8(uint8_t v);
   uint8_t Rrc8(uint8_t v);
@@ -300,7 +355,10 @@ class Cpu {
   uint8_t Sra8(uint8_t v);
   uint8_t Sll8(uint8_t v);
   uint8_t Srl8(uint8_t v);
-  void TestBit(uint8_t mask, uint8_t v);
+  // BIT: `copies` supplies Y and X (bits 5 and 3): the tested value itself, or in the
+  // hardware profile the high byte of MEMPTR or of the indexed address.
+  void TestBit(uint8_t mask, uint8_t v, uint8_t copies);
+  void TestBit(uint8_t mask, uint8_t v) { TestBit(mask, v, v); }
   static uint8_t ResetBit(uint8_t mask, uint8_t v) { return static_cast<uint8_t>(v & ~mask); }
   static uint8_t SetBit(uint8_t mask, uint8_t v) { return static_cast<uint8_t>(v | mask); }
   // The ED group's own operations (group_ed.h).
@@ -308,119 +366,255 @@ class Cpu {
   void Rld();
   void Rrd();
 
-  // ---- Instruction groups -----------------------------------------------------------------
-  // Each executes the rest of an instruction whose first byte has been fetched and returns
-  // the cycle count of the whole instruction, prefix included.
-  int Execute(uint8_t op);  // unprefixed.h
-  int ExecuteCB();          // group_cb.h
-  int ExecuteED();          // group_ed.h
-  int ExecuteIndexed();     // group_indexed.h; works on IndexReg
-  void ExecuteIndexedCB(uint8_t op, uint16_t address);
-
   // ---- Run loop ---------------------------------------------------------------------------
-  SMS_Z80_INLINE int Step() { return Execute(FetchByte()); }
+  // Out of line (run_loop.h): the whole opcode switch is inlined into it, and an inline Step
+  // would put a copy of that into every file that steps the CPU.
+  int Step();
 
-  SMS_Z80_INLINE void IterationTop(int32_t& cycleCounter) { Top(cycleCounter); }
+  void IterationTop(int32_t& cycleCounter) {
+    Slice s = Enter(&cycleCounter);
+    Top(s);
+    Leave(s);
+  }
 
   // One scanline's stretch of the run loop: executes an instruction, then repeats
   // { IterationTop; stop once cycleCounter >= 0; execute one }. On return the top of the
-  // iteration that closes the line has run. State stays in the members throughout, since a
-  // message box opened from inside may reset the CPU.
-  void RunLine(int32_t& cycleCounter) {
-    int32_t cycles = cycleCounter + Step();
-    for (;;) {
-      Top(cycles);
-      if (cycles >= 0) break;
-      cycles += Step();
-    }
-    cycleCounter = cycles;
-  }
-
-  // For programs that call into a host (CP/M's BDOS at 0x0005, warm boot at 0x0000): runs
-  // whole iterations while cycles < 0 and RegPC > watchPc, checked at the top of each.
-  // Adds the cycles to `cycles` and returns the number of instructions executed.
-  uint64_t RunUntil(int64_t& cycles, uint32_t watchPc) {
-    int64_t count = cycles;
-    uint64_t instructions = 0;
-    for (;;) {
-      Top(count);
-      if (count >= 0 || RegPC <= watchPc) break;
-      count += Step();
-      ++instructions;
-    }
-    cycles = count;
-    return instructions;
+  // iteration that closes the line has run.
+  void RunLine(int32_t& cycleCounter) { RunThreaded(cycleCounter); }
+  void RunLine(int32_t& cycleCounter, uint64_t& instructions) {
+    RunCounting(cycleCounter, instructions);
   }
 
  private:
-  static constexpr uint16_t kInterruptEntry = 0x0038;
-  static constexpr int kInterruptCycles = 13;
+  // What the run loop keeps in host registers for a whole slice: the program counter, the
+  // cycle count, R's count (which the silicon steps on every fetch) and the hardware
+  // profile's interrupt gate. Written back to the members at the slice's exits and around
+  // every call that leaves the core (Leave), read back after it (Enter). Every function that
+  // takes a Slice is inlined into the loop, so the slice never lives in memory.
+  struct Slice {
+    uint32_t pc;
+    int32_t cycles;    // up to the start of the instruction being executed
+    int32_t* counter;  // RunLine's or IterationTop's counter; null in Step, whose caller counts
+    uint8_t r;         // RegR
+    uint8_t gate;      // InterruptHold, and kGateNmi for NmiPending: 0 while nothing is due
+  };
+  static constexpr uint8_t kGateNmi = 0x80;
 
-  template <class Counter>
-  SMS_Z80_INLINE void Top(Counter& cycleCounter) {
-    if (bus_.IrqLine()) [[unlikely]]
-      AcceptInterrupt(cycleCounter);
+  SMS_Z80_INLINE Slice Enter(int32_t* counter) {
+    Slice s;
+    s.counter = counter;
+    Reenter(s);
+    return s;
+  }
+  SMS_Z80_INLINE void Leave(const Slice& s) {
+    RegPC = PcAddress(s.pc);
+    if (s.counter) *s.counter = s.cycles;
+    RegR = s.r;
+    if constexpr (kHardware) {
+      InterruptHold = s.gate & (kHoldAfterEi | kHoldInsidePrefix);
+      NmiPending = s.gate & kGateNmi;
+    }
+  }
+  // After a call that left the core: whatever the callee did to the CPU or the counter.
+  // Field by field, which keeps the compiler from treating the slice as one block of memory.
+  SMS_Z80_INLINE void Reenter(Slice& s) {
+    s.pc = RegPC;
+    s.cycles = s.counter ? *s.counter : 0;
+    s.r = RegR;
+    s.gate = kHardware ? InterruptHold | (NmiPending ? kGateNmi : 0) : 0;
   }
 
-  template <class Counter>
-  void AcceptInterrupt(Counter& cycleCounter) {
-    // A request ends a HALT whether or not interrupts are enabled.
-    if (Halted) {
-      RegPC += 1;
-      Halted = false;
+  // The instruction loop of RunLine (run_loop.h), threaded: each opcode's body ends with the
+  // next fetch and a jump of its own, which the host predicts far better than one shared
+  // dispatch.
+  SMS_Z80_THREADED_LOOP void RunThreaded(int32_t& cycleCounter);
+  // The opcodes after which the hardware profile's gate can be open (run_loop.h).
+  static constexpr bool OpensGate(uint8_t op) {
+    return op == 0xD3 || op == 0xDB || op == 0xDD || op == 0xED || op == 0xFB || op == 0xFD;
+  }
+  // The same loop as steps and tops, counting instructions.
+  void RunCounting(int32_t& cycleCounter, uint64_t& instructions) {
+    do {
+      cycleCounter += Step();
+      ++instructions;
+      IterationTop(cycleCounter);
+    } while (cycleCounter < 0);
+  }
+
+  // A top that leaves the CPU halted (just after a HALT) means that no interrupt could be
+  // taken there. What could change that is the interrupt request, and the request changes
+  // only at a scanline close, which happens between RunLine calls (the machine tells the VDP
+  // the line after RunLine returns): nothing the halted CPU does touches a port, and an NMI
+  // is raised from outside the loop too. So every remaining iteration of this line would
+  // execute the HALT again (4 cycles, one opcode fetch for R) and find the same top, and the
+  // line can be finished in one step with exactly their cycles.
+  SMS_Z80_INLINE void SkipHalts(Slice& s) {
+    if (s.cycles >= 0) return;
+    const uint32_t repeats = (static_cast<uint32_t>(-s.cycles) + 3) / 4;
+    s.cycles += static_cast<int32_t>(4 * repeats);
+    s.r = CountR(s.r, static_cast<int>(repeats));
+  }
+
+  static constexpr uint16_t kInterruptEntry = 0x0038;
+  static constexpr int kInterruptCycles = 13;
+  static constexpr uint16_t kNmiEntry = 0x0066;
+  static constexpr int kNmiCycles = 11;
+  static constexpr int kVectoredInterruptCycles = 19;
+  // What the console's data bus holds while the CPU acknowledges an interrupt: nothing drives
+  // it, so it reads 0xFF (RST 38h in mode 0, the vector's low byte in mode 2).
+  // Uncertain: the first hardware revision is reported to return a random byte; this emulates
+  // the later revisions.
+  static constexpr uint8_t kAcknowledgeByte = 0xFF;
+
+  // The iteration top. The tests that decide whether anything happens stay inline; taking
+  // an interrupt runs out of line on the members.
+  SMS_Z80_INLINE void Top(Slice& s) {
+    if constexpr (kHardware) {
+      // The gate: EI and a lone prefix hold off the top that follows them, and an NMI waits.
+      if (s.gate || bus_.IrqLine()) [[unlikely]] {
+        const uint8_t hold = s.gate & (kHoldAfterEi | kHoldInsidePrefix);
+        s.gate &= kGateNmi;
+        const bool nmi = s.gate;
+        const bool maskable = bus_.IrqLine() && Iff1 && !(hold & kHoldAfterEi);
+        if ((nmi || maskable) && !(hold & kHoldInsidePrefix)) TakeInterrupt(s);
+      }
+    } else {
+      TopWithoutGate(s);
     }
-    if (!Iff1) return;
-    Iff1 = false;
-    Iff2 = false;
-    // Mode 2 takes the request with both flip-flops cleared but neither pushes nor jumps.
-    if (InterruptMode == 2) return;
-    PushPC();
-    RegPC = kInterruptEntry;
-    cycleCounter += kInterruptCycles;
+  }
+  // The top where the gate is known to be closed (0): no NMI, no hold.
+  SMS_Z80_INLINE void TopWithoutGate(Slice& s) {
+    // A request ends a HALT whether or not interrupts are enabled; on the silicon only
+    // an accepted one does.
+    if (bus_.IrqLine()) [[unlikely]] {
+      if (Iff1 || (!kHardware && Halted)) TakeInterrupt(s);
+    }
+  }
+  SMS_Z80_INLINE void TakeInterrupt(Slice& s) {
+    Leave(s);
+    AcceptInterrupt(*s.counter);
+    Reenter(s);
+  }
+
+  // Taking an interrupt the top has decided on. The specified CPU leaves a HALT, then, with
+  // IFF1 set, clears both flip-flops and, unless in mode 2 (which neither pushes nor jumps),
+  // pushes PC and enters 0x0038. The silicon takes an NMI first, whatever IFF1 says, and an
+  // accepted interrupt (only) leaves HALT; acceptance is an opcode fetch of its own (R counts
+  // it) that computes no flags.
+  [[gnu::noinline]] void AcceptInterrupt(int32_t& cycleCounter) {
+    if constexpr (!kHardware) {
+      if (Halted) {
+        RegPC += 1;
+        Halted = false;
+      }
+      if (!Iff1) return;
+      Iff1 = false;
+      Iff2 = false;
+      if (InterruptMode == 2) return;
+      PushWord(static_cast<uint16_t>(RegPC));
+      RegPC = kInterruptEntry;
+      cycleCounter += kInterruptCycles;
+    } else {
+      uint16_t target = 0;
+      int cycles = 0;
+      if (NmiPending) {
+        NmiPending = false;
+        Iff1 = false;  // IFF2 keeps the state RETN gives back
+        target = kNmiEntry;
+        cycles = kNmiCycles;
+      } else {
+        Iff1 = false;
+        Iff2 = false;
+        if (InterruptMode == 2) {
+          target = ReadWord(static_cast<uint32_t>(RegI << 8 | kAcknowledgeByte));
+          cycles = kVectoredInterruptCycles;
+        } else {
+          target = kInterruptEntry;  // mode 0 executes the RST 38h the bus holds
+          cycles = kInterruptCycles;
+        }
+      }
+      if (Halted) {
+        RegPC = NextPc(RegPC, 1);
+        Halted = false;
+      }
+      RegR = CountR(RegR, 1);
+      Q = 0;
+      PushWord(static_cast<uint16_t>(RegPC));
+      RegPC = target;
+      MemPtr = target;
+      cycleCounter += cycles;
+    }
   }
 
   void ClearMainSet() {
     RegA = 0;
-    UnpackFlags(0);
+    RegF = 0;
     RegB = 0;
     RegC = 0;
     RegDE = 0;
     RegHL = 0;
   }
   void SetFlagsFromLoadedA() {
-    FlagS = RegA & 0x80;
-    FlagZ = RegA == 0;
-    FlagY = RegA & 0x20;
-    FlagX = RegA & 0x08;
-    FlagH = false;
-    FlagN = false;
-    FlagPV = Iff2;
+    SetFlags(static_cast<uint8_t>((RegF & kFlagC) | kSZYX[RegA] | (Iff2 ? kFlagPV : 0)));
   }
-  // Sets S, Z, Y, X and P/V from a result byte, H and N cleared: the rule of the logical
-  // operations without H, the rotates and shifts, RLD and RRD.
-  // C is cleared too; the callers that set it do so afterwards.
-  SMS_Z80_INLINE void SetSZYXP(uint8_t r) { LoadFlags(kResultFlags[r]); }
-  // All eight flags from one table entry.
-  SMS_Z80_INLINE void LoadFlags(const FlagBytes& f) {
-    FlagS = f.s;
-    FlagZ = f.z;
-    FlagY = f.y;
-    FlagX = f.x;
-    FlagPV = f.pv;
-    FlagH = f.h;
-    FlagN = f.n;
-    FlagC = f.c;
+  // Every flag result an instruction computes goes through here; the Q latch remembers it.
+  SMS_Z80_INLINE void SetFlags(uint8_t f) {
+    RegF = f;
+    if constexpr (kHardware) Q = f;
   }
-  // S, Z, Y and X from a result byte: the leading half of a table entry.
-  SMS_Z80_INLINE void SetSZYX(uint8_t r) {
-    const FlagBytes& f = kResultFlags[r];
-    FlagS = f.s;
-    FlagZ = f.z;
-    FlagY = f.y;
-    FlagX = f.x;
+  // R's count n fetches on (or back): the specified CPU keeps it to its 7 bits.
+  static constexpr uint8_t CountR(uint8_t r, int n) {
+    return static_cast<uint8_t>(kHardware ? r + n : (r + n) & 0x7F);
   }
-  SMS_Z80_INLINE void IncrementR() { RegR = static_cast<uint8_t>((RegR + 1) & 0x7F); }
-  SMS_Z80_INLINE void DecrementR() { RegR = static_cast<uint8_t>((RegR - 1) & 0x7F); }
+
+  // PC after n more bytes: unmasked in the specified profile, 16 bits on the silicon.
+  static constexpr uint32_t NextPc(uint32_t pc, uint32_t n) {
+    return kHardware ? (pc + n) & 0xFFFF : pc + n;
+  }
+  // The run loop's PC on the silicon counts on past 0xFFFF and is wrapped where it is used
+  // (an address, a push, the member), which spares a mask on every fetch; only its low 16
+  // bits ever matter, and 2^32 is a multiple of 2^16.
+  static constexpr uint32_t PcAddress(uint32_t pc) { return kHardware ? pc & 0xFFFF : pc; }
+  SMS_Z80_INLINE uint8_t FetchByte(Slice& s) {
+    const uint8_t value = ReadByte(PcAddress(s.pc));
+    s.pc += 1;
+    return value;
+  }
+  SMS_Z80_INLINE uint16_t FetchWord(Slice& s) {
+    const uint16_t value = ReadWord(PcAddress(s.pc));
+    s.pc += 2;
+    return value;
+  }
+  // An opcode fetch (an M1 cycle): the silicon counts every one in R; the specified profile
+  // counts a prefixed instruction once, in its group.
+  SMS_Z80_INLINE uint8_t FetchOpcode(Slice& s) {
+    if constexpr (kHardware) s.r = CountR(s.r, 1);
+    return FetchByte(s);
+  }
+  // The second opcode byte of a prefixed instruction: counted in both profiles.
+  SMS_Z80_INLINE uint8_t FetchPrefixedOpcode(Slice& s) {
+    s.r = CountR(s.r, 1);
+    return FetchByte(s);
+  }
+  // RET, RETI, RETN: the target is also MEMPTR's new value.
+  SMS_Z80_INLINE uint16_t Return() {
+    const uint16_t target = PopWord();
+    if constexpr (kHardware) MemPtr = target;
+    return target;
+  }
+
+  // The calls that leave the core.
+  SMS_Z80_INLINE uint8_t PortIn(Slice& s, uint8_t port) {
+    Leave(s);
+    const uint8_t value = bus_.PortIn(port);
+    Reenter(s);
+    return value;
+  }
+  SMS_Z80_INLINE void PortOut(Slice& s, uint8_t port, uint8_t value) {
+    Leave(s);
+    bus_.PortOut(port, value);
+    Reenter(s);
+  }
 
   // Opcode fields: bits 5-3 (destination register, operation, bit number or condition),
   // bits 2-0 (source register), bits 5-4 (register pair).
@@ -442,55 +636,106 @@ class Cpu {
   // Operation codes 0 RLC, 1 RRC, 2 RL, 3 RR, 4 SLA, 5 SRA, 6 SLL, 7 SRL.
   SMS_Z80_INLINE uint8_t RotateShift(int operation, uint8_t v);
 
-  // A regular block of opcodes (LD r,r', the ALU block, the CB group) is one case range that
-  // indexes a table of bodies, one per opcode, each instantiated from a single template with
-  // the opcode as a constant: the fields are decoded by the same helpers as everywhere, but at
-  // compile time, so the register and operation switches fold away.
-  using Handler = int (*)(Cpu&);
-  template <uint8_t kBase, size_t kCount, class Make>
-  static constexpr std::array<Handler, kCount> HandlerTable(Make make) {
-    return [&]<size_t... I>(std::index_sequence<I...>) {
-      return std::array<Handler, kCount>{
-          make.template operator()<static_cast<uint8_t>(kBase + I)>()...};
-    }
-    (std::make_index_sequence<kCount>{});
-  }
+  // ---- Instruction groups -----------------------------------------------------------------
+  // Each executes the rest of an instruction whose first byte has been fetched and returns
+  // the cycle count of the whole instruction, prefix included. One switch per group, one
+  // case per opcode in opcode order; regular blocks are one template each, instantiated per
+  // opcode so their fields decode at compile time.
+  SMS_Z80_INLINE int Execute(Slice& s, uint8_t op);
+  template <uint8_t op>
+  SMS_Z80_INLINE int ExecuteOp(Slice& s);         // unprefixed.h
+  SMS_Z80_INLINE int ExecuteCB(Slice& s);         // group_cb.h
+  SMS_Z80_INLINE int ExecuteED(Slice& s);         // group_ed.h
+  SMS_Z80_INLINE int ExecuteIndexed(Slice& s);    // group_indexed.h; works on IndexReg
+  SMS_Z80_INLINE int ExecuteIndexedCB(Slice& s);  // DD CB d op
 
   // Unprefixed helpers (unprefixed.h).
   template <uint8_t op>
-  static int LoadRegReg(Cpu& cpu);
+  SMS_Z80_INLINE int LoadRegReg();
   template <uint8_t op>
-  static int AluReg(Cpu& cpu);
-  SMS_Z80_INLINE int LoadRegRegBlock(uint8_t op);
-  SMS_Z80_INLINE int AluRegBlock(uint8_t op);
-  SMS_Z80_INLINE void JumpRelative();
-  SMS_Z80_INLINE int JumpRelativeIf(bool condition);
-  SMS_Z80_INLINE int RetIf(bool condition);
-  SMS_Z80_INLINE int JumpIf(bool condition);
-  SMS_Z80_INLINE int CallIf(bool condition);
-  SMS_Z80_INLINE void Call();
-  SMS_Z80_INLINE void Restart(uint8_t op);
-  SMS_Z80_INLINE int ExecuteWithIndex(uint16_t& index);
+  SMS_Z80_INLINE int AluReg();
+  template <uint8_t op>
+  SMS_Z80_INLINE int IncReg();
+  template <uint8_t op>
+  SMS_Z80_INLINE int DecReg();
+  template <uint8_t op>
+  SMS_Z80_INLINE int LoadRegImmediate(Slice& s);
+  template <uint8_t op>
+  SMS_Z80_INLINE int AddHL();
+  template <uint8_t op>
+  SMS_Z80_INLINE int JumpRelativeIf(Slice& s);
+  template <uint8_t op>
+  SMS_Z80_INLINE int RetIf(Slice& s);
+  template <uint8_t op>
+  SMS_Z80_INLINE int JumpIf(Slice& s);
+  template <uint8_t op>
+  SMS_Z80_INLINE int CallIf(Slice& s);
+  template <uint8_t op>
+  SMS_Z80_INLINE int Restart(Slice& s);
+  template <uint8_t op>
+  SMS_Z80_INLINE int AluImmediate(Slice& s);
+  SMS_Z80_INLINE void JumpRelative(Slice& s);
+  SMS_Z80_INLINE void Call(Slice& s);
+  SMS_Z80_INLINE int Halt(Slice& s);
+  SMS_Z80_INLINE int StoreAIndirect(uint16_t address);
+  SMS_Z80_INLINE int LoadAIndirect(uint16_t address);
+  SMS_Z80_INLINE int ExecuteWithIndex(Slice& s, uint16_t& index);
+  SMS_Z80_INLINE int ExecuteIX(Slice& s) { return ExecuteWithIndex(s, RegIX); }
+  SMS_Z80_INLINE int ExecuteIY(Slice& s) { return ExecuteWithIndex(s, RegIY); }
+  // The prefix groups run out of line: next to the unprefixed opcodes they are rare, and
+  // keeping them out of the loop keeps it small. The loop writes its slice back around them.
+  template <int (Cpu::*group)(Slice&)>
+  SMS_Z80_INLINE int OutOfLine(Slice& s) {
+    Leave(s);
+    const int cycles = RunGroup<group>(s.counter);
+    Reenter(s);
+    return cycles;
+  }
+  template <int (Cpu::*group)(Slice&)>
+  [[gnu::noinline]] int RunGroup(int32_t* counter) {
+    Slice s = Enter(counter);
+    const int cycles = (this->*group)(s);
+    Leave(s);
+    return cycles;
+  }
 
   // CB helper (group_cb.h).
   template <uint8_t op>
-  static int CbOperation(Cpu& cpu);
+  SMS_Z80_INLINE int CbOperation();
 
   // ED helpers (group_ed.h).
-  int ExecuteEDRegisterBlock(uint8_t op);
-  int BlockTransfer(int direction, bool repeat);
-  int BlockCompare(int direction, bool repeat);
-  int BlockInput(int direction, bool repeat);
-  int BlockOutput(int direction, bool repeat);
-  int FinishBlockPortStep(bool repeat);
+  template <uint8_t op>
+  SMS_Z80_INLINE int InPortC(Slice& s);
+  template <uint8_t op>
+  SMS_Z80_INLINE int OutPortC(Slice& s);
+  template <uint8_t op>
+  SMS_Z80_INLINE int AddSubtractHL();
+  template <uint8_t op>
+  SMS_Z80_INLINE int LoadPairMemory(Slice& s);
+  SMS_Z80_INLINE int ReturnFromInterrupt(Slice& s);
+  SMS_Z80_INLINE int UndefinedED(Slice& s, uint8_t op);
+  SMS_Z80_INLINE int BlockTransfer(Slice& s, int direction, bool repeat);
+  SMS_Z80_INLINE int BlockCompare(Slice& s, int direction, bool repeat);
+  SMS_Z80_INLINE int BlockInput(Slice& s, int direction, bool repeat);
+  SMS_Z80_INLINE int BlockOutput(Slice& s, int direction, bool repeat);
+  SMS_Z80_INLINE int FinishBlockPortStep(Slice& s, uint8_t v, int k, bool repeat);
+  SMS_Z80_INLINE void RepeatBlockStep(Slice& s);
 
   // DD/FD helpers (group_indexed.h).
-  SMS_Z80_INLINE uint16_t IndexedAddress();
+  SMS_Z80_INLINE uint16_t IndexedAddress(Slice& s);
   SMS_Z80_INLINE uint8_t GetIndexed8(int code);
   SMS_Z80_INLINE void SetIndexed8(int code, uint8_t v);
-  int IndexedLoad(uint8_t op);
-  int IndexedAlu(uint8_t op);
-  int FallBackUnprefixed();
+  template <uint8_t op>
+  SMS_Z80_INLINE int IndexedLoad(Slice& s);
+  template <uint8_t op>
+  SMS_Z80_INLINE int IndexedAlu(Slice& s);
+  template <uint8_t op>
+  SMS_Z80_INLINE int IndexedCbOperation(Slice& s, uint16_t address);
+  template <uint8_t op>
+  SMS_Z80_INLINE int AddIndex();
+  SMS_Z80_INLINE int IndexedHalt(Slice& s);
+  SMS_Z80_INLINE int FallBackUnprefixed(Slice& s);
+  SMS_Z80_INLINE int IndexHalfCycles() const { return kHardware ? 8 : 9; }
 
   // The message paths allocate; they stay out of line and out of the hot loop.
   [[gnu::cold, gnu::noinline]] void ReportUnknownIndexed(uint8_t op);
@@ -506,4 +751,5 @@ class Cpu {
 #include "z80/group_cb.h"
 #include "z80/group_ed.h"
 #include "z80/group_indexed.h"
+#include "z80/run_loop.h"
 #include "z80/unprefixed.h"

@@ -1,7 +1,13 @@
 // Everything the Z80 carries from one instruction to the next, as plain values: what a save
 // state records and restores. Cpu::State() and Cpu::SetState() convert to and from the core's
-// own representation, whatever that is (unpacked flags, R split in two), so the save-state
-// format does not depend on it.
+// own representation, whatever that is (R split in two), so the save-state format does not
+// depend on it.
+//
+//   const Z80State s = cpu.State();   // ... later:
+//   cpu.SetState(s);                  // the CPU continues exactly where it was
+//
+// The last four fields are the hidden state of the hardware profile; the specified profile
+// never changes them, so they stay as the state last set them.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +24,11 @@ struct Z80State {
   bool iff1 = false, iff2 = false;
   uint8_t interruptMode = 0;  // 0..2
   bool halted = false;
-  uint16_t indexReg = 0;  // the index register of the latest DD/FD instruction
+  uint16_t indexReg = 0;      // the index register of the latest DD/FD instruction
+  uint16_t memptr = 0;        // the internal WZ register
+  uint8_t q = 0;              // F as the latest instruction computed it, 0 if it computed none
+  uint8_t interruptHold = 0;  // after EI (1) or a lone DD/FD prefix (2): see Cpu::InterruptHold
+  bool nmiPending = false;    // an NMI edge not yet accepted
 
   bool operator==(const Z80State&) const = default;
 };

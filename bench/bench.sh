@@ -1,0 +1,59 @@
+#!/bin/bash
+# make bench: builds the optimized build and prints one table of the speed figures, each with
+# how it was measured. CPU time is user + system seconds of the whole process (GNU time), the
+# median of RUNS runs with the range beside it; the benchmark library's own figures follow.
+#
+#   bench/bench.sh [BUILD_DIR]        RUNS=5 by default; SMS_TESTDATA_DIR as for the tests
+set -euo pipefail
+build=${1:-build}
+runs=${RUNS:-5}
+here=$(cd "$(dirname "$0")/.." && pwd)
+data=${SMS_TESTDATA_DIR:-$here/../shared/testdata}
+
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSMS_WERROR=ON > /dev/null
+cmake --build "$build" -j "${JOBS:-2}" --target smsemu cpm-run z80_bench vdp_bench machine_bench \
+  demo_cartridge test_roms > /dev/null
+
+# median and range of the CPU seconds of `runs` runs of a command
+cpu_times() {
+  local t
+  t=$(mktemp)
+  for _ in $(seq "$runs"); do
+    /usr/bin/time -f "%U %S" -o "$t" "$@" > /dev/null 2>&1
+    awk '{ printf "%.3f\n", $1 + $2 }' "$t"
+  done | sort -n | awk '{ v[NR] = $1 } END {
+    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%8.3f s  (%.3f-%.3f)", m, v[1], v[NR] }'
+  rm -f "$t"
+}
+
+row() {  # name, how, command...
+  local name=$1 how=$2
+  shift 2
+  printf "%-28s %-34s %s\n" "$name" "$(cpu_times "$@")" "$how"
+}
+
+printf "%-28s %-34s %s\n" "figure" "CPU time, median (range)" "how"
+if [ -f "$data/z80/zexdoc.com" ]; then
+  row "ZEXDOC, W200" "cpm-run --max-cycles 200000000" \
+    "$build/cpm-run" --max-cycles 200000000 "$data/z80/zexdoc.com"
+  row "ZEXDOC, full" "cpm-run zexdoc.com" "$build/cpm-run" "$data/z80/zexdoc.com"
+  row "ZEXDOC, full, --hardware" "cpm-run --hardware zexdoc.com" \
+    "$build/cpm-run" --hardware "$data/z80/zexdoc.com"
+else
+  echo "(no $data/z80/zexdoc.com: the CP/M rows are left out)"
+fi
+for rom in "$build/demo.sms" "$build/roms/testcard.sms" "$build/roms/busy.sms"; do
+  name=$(basename "$rom" .sms)
+  row "3000 frames, $name" "smsemu --headless --frames 3000" \
+    "$build/smsemu" --headless --frames 3000 "$rom"
+  row "3000 frames, $name, hw" "smsemu --hardware --headless ..." \
+    "$build/smsemu" --hardware --headless --frames 3000 "$rom"
+done
+echo
+echo "== z80_bench (emulated cycles per host second)"
+"$build/z80_bench" --benchmark_min_time=0.5 2>/dev/null | grep -v '^-' || true
+echo "== machine_bench"
+"$build/machine_bench" --benchmark_min_time=0.5 2>/dev/null | grep -v '^-' || true
+echo "== vdp_bench (the render benchmark)"
+"$build/vdp_bench" --benchmark_min_time=0.5 2>/dev/null | grep -v '^-' || true
