@@ -40,6 +40,15 @@ if [ -f "$data/z80/zexdoc.com" ]; then
   row "ZEXDOC, full" "cpm-run zexdoc.com" "$build/cpm-run" "$data/z80/zexdoc.com"
   row "ZEXDOC, full, --hardware" "cpm-run --hardware zexdoc.com" \
     "$build/cpm-run" --hardware "$data/z80/zexdoc.com"
+  if command -v valgrind > /dev/null; then
+    for profile in "" --hardware; do
+      refs=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$build/cpm-run" $profile \
+        --max-cycles 200000000 "$data/z80/zexdoc.com" 2>&1 | awk '/Collected/ { print $4 }')
+      printf "%-28s %-34s %s\n" "W200 ${profile:-specified}" \
+        "$(awk -v r="$refs" 'BEGIN { printf "%.3f host instr./cycle", r / 200000000 }')" \
+        "callgrind, cpm-run ${profile:+$profile }--max-cycles 200000000"
+    done
+  fi
 else
   echo "(no $data/z80/zexdoc.com: the CP/M rows are left out)"
 fi
@@ -52,8 +61,8 @@ for rom in "$build/demo.sms" "$build/roms/testcard.sms" "$build/roms/busy.sms"; 
 done
 echo
 echo "== z80_bench (emulated cycles per host second)"
-"$build/z80_bench" --benchmark_min_time=0.5 2>/dev/null | grep -v '^-' || true
+"$build/bench/z80_bench" --benchmark_min_time=0.5 2>/dev/null | grep -v '^-' || true
 echo "== machine_bench"
-"$build/machine_bench" --benchmark_min_time=0.5 2>/dev/null | grep -v '^-' || true
+"$build/bench/machine_bench" --benchmark_min_time=0.5 2>/dev/null | grep -v '^-' || true
 echo "== vdp_bench (the render benchmark)"
-"$build/vdp_bench" --benchmark_min_time=0.5 2>/dev/null | grep -v '^-' || true
+"$build/bench/vdp_bench" --benchmark_min_time=0.5 2>/dev/null | grep -v '^-' || true

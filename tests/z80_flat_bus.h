@@ -30,6 +30,9 @@
 
 namespace sms::test {
 
+// Its accesses stay out of line: inlined, the logging vectors would be copied into every
+// opcode of the CPU's run loop, and the file that compiles the CPU for this bus would take
+// minutes; the tests do not need the speed.
 struct FlatBus {
   std::array<uint8_t, 0x10000> ram{};
   std::array<uint8_t, 256> portValue{};  // what PortIn answers, per port
@@ -40,19 +43,21 @@ struct FlatBus {
   bool irq = false;
   uint32_t highestRead = 0;  // the largest address ever read, to bound runaway programs
 
-  uint8_t ReadByte(uint32_t address) {
+  [[gnu::noinline]] uint8_t ReadByte(uint32_t address) {
     if (address > highestRead) highestRead = address;
     return address <= 0xFFFF ? ram[address] : 0;
   }
-  void WriteByte(uint32_t address, uint8_t value) {
+  [[gnu::noinline]] void WriteByte(uint32_t address, uint8_t value) {
     memoryWrites.emplace_back(address, value);
     if (address <= 0xFFFF) ram[address] = value;
   }
-  uint8_t PortIn(uint8_t port) {
+  [[gnu::noinline]] uint8_t PortIn(uint8_t port) {
     portReads.push_back(port);
     return portValue[port];
   }
-  void PortOut(uint8_t port, uint8_t value) { portWrites.emplace_back(port, value); }
+  [[gnu::noinline]] void PortOut(uint8_t port, uint8_t value) {
+    portWrites.emplace_back(port, value);
+  }
   bool IrqLine() { return irq; }
   void Report(const std::string& text) { reports.push_back(text); }
 };
