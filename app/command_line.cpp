@@ -87,15 +87,12 @@ options of the console as specified:
   --wav FILE             in a headless run, write its sound to FILE (WAV, 48 kHz, 16-bit
                          mono) in emulated time: the same run gives the same file; implies
                          --sound
-  --hardware             the console as the silicon behaves instead of as specified: the
-                         Z80's undocumented flags, MEMPTR, EI delay, HALT and NMI (the
-                         pause button), the video chip's second revision at 59.92 Hz
-                         (NTSC), its ports and cartridges
   --debug-trap           show the current scanline in a message box whenever the program
                          counter reaches 0x0522
   --hardware             the console as the real one (second revision) behaves instead of
-                         the specified one: its video chip and timing, ports, cartridge
-                         mappers and RAM; a drop switches it off and on
+                         the specified one: the Z80's undocumented flags, MEMPTR, EI delay,
+                         HALT and NMI (the pause button), the video chip and its timing,
+                         ports, cartridge mappers and RAM; a drop switches it off and on
   --region R             with --hardware: ntsc (the default; 262 lines, 59.92 frames a
                          second), pal (313 lines, 49.70) or japan (NTSC timing, a Japanese
                          console's ports)
