@@ -32,8 +32,8 @@ std::vector<uint8_t> BusyCartridge() {
   return bytes;
 }
 
-void BM_RunFrame(benchmark::State& state) {
-  auto machine = sms::Machine::Create();
+void RunFrames(benchmark::State& state, const sms::MachineConfig& config) {
+  auto machine = sms::Machine::Create(config);
   machine->Start(BusyCartridge());
   for (auto _ : state) {
     for (int i = 0; i < kFramesPerRun; ++i) machine->RunFrame();
@@ -43,19 +43,11 @@ void BM_RunFrame(benchmark::State& state) {
   state.counters["cycles/s"] =
       benchmark::Counter(static_cast<double>(machine->TotalCycles()), benchmark::Counter::kIsRate);
 }
+
+void BM_RunFrame(benchmark::State& state) { RunFrames(state, {}); }
 BENCHMARK(BM_RunFrame)->Unit(benchmark::kMillisecond);
 
-void BM_RunFrameHardware(benchmark::State& state) {
-  auto machine = sms::Machine::Create({.hardware = true});
-  machine->Start(BusyCartridge());
-  for (auto _ : state) {
-    for (int i = 0; i < kFramesPerRun; ++i) machine->RunFrame();
-  }
-  state.counters["frames/s"] =
-      benchmark::Counter(static_cast<double>(machine->Frames()), benchmark::Counter::kIsRate);
-  state.counters["cycles/s"] =
-      benchmark::Counter(static_cast<double>(machine->TotalCycles()), benchmark::Counter::kIsRate);
-}
+void BM_RunFrameHardware(benchmark::State& state) { RunFrames(state, {.hardware = true}); }
 BENCHMARK(BM_RunFrameHardware)->Unit(benchmark::kMillisecond);
 
 // A save state of the running machine, and loading one back: what a save key, rewind or
