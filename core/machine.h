@@ -106,7 +106,8 @@ class Machine : private SoundPortSink, private LineClock {
   // counts carry on.
   void PowerCycle(const std::vector<uint8_t>& file);
 
-  // Runs the console up to the end of its next frame (the close of line 312) and returns.
+  // Runs the console up to the end of its next frame (the close of its last line: 312 in the
+  // specified console) and returns.
   FrameInfo RunFrame();
 
   // The joypad byte, active low; the key handlers clear and set bits 0-5.

@@ -401,11 +401,9 @@ void SdlPlatform::Redraw() {
   SDL_RenderPresent(renderer_);
 }
 
-void SdlPlatform::Present(const uint32_t* pixels) {
-  if (!texture_) return;
-  SDL_UpdateTexture(texture_, nullptr, pixels, kScreenWidth * 4);
-  Redraw();
-}
+// 192 rows: after a 224-row picture the texture goes back to the frame's height first, so it
+// never reads past the 192 rows given.
+void SdlPlatform::Present(const uint32_t* pixels) { PresentRows(pixels, kScreenHeight); }
 
 // A picture of another height (the real chip's 224-line mode, or back) gets a texture of its
 // own, and the window grows or shrinks with it at the scale it has.
