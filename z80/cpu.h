@@ -142,7 +142,16 @@ class Cpu {
   // ---- Flags, pairs, halves, exchanges ---------------------------------------------------
   uint8_t PackFlags() const { return RegF; }
   void UnpackFlags(uint8_t f) { RegF = f; }
-  uint16_t GetAF() const { return static_cast<uint16_t>(RegA << 8 | RegF); }
+  // A and F are read as two bytes on purpose: both were just stored a byte at a time, and a
+  // compiler that merges the reads into one 16-bit load makes the host wait for both stores
+  // to reach the cache before it can forward them (most of PUSH AF's cost, before).
+  uint16_t GetAF() const {
+    uint8_t a = RegA;
+#if defined(__GNUC__)
+    asm("" : "+r"(a));  // keeps the two loads apart
+#endif
+    return static_cast<uint16_t>(a << 8 | RegF);
+  }
   // Loads F without computing it: the Q latch does not see it.
   void SetAF(uint16_t v) {
     RegA = static_cast<uint8_t>(v >> 8);
