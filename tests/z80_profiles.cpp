@@ -5,6 +5,7 @@
 // are what ZEXALL cannot see: interrupts, HALT, NMI, R, wrapping, the I/O flags, the messages.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -217,6 +218,57 @@ TEST(Z80Profiles, WhereTheSiliconDiffersFromTheSpecifiedCpu) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(RunIn<SpecifiedZ80>(row), row.specified) << "specified";
     EXPECT_EQ(RunIn<HardwareZ80>(row), row.hardware) << "hardware";
+  }
+}
+
+// The run loop leaves the Q latch unwritten after the opcodes that compute no flags and
+// dispatches SCF and CCF after them as if it were 0; stepping writes it on every instruction.
+// Both must agree after every opcode: what the latch holds when the loop stops right after
+// it, and what an SCF or CCF just after it makes of it. Memory is filled with the SCF or CCF
+// byte, so that one follows whatever the first instruction's operands or jumps are, and the
+// latch starts at a value no instruction leaves, so a stale one shows.
+TEST(QLatch, TheRunLoopAgreesWithSteppingAfterEveryOpcode) {
+  struct Start {
+    uint16_t af, bc;
+  };
+  const Start starts[] = {{0x0000, 0x0000}, {0x28FF, 0x2828}, {0xFFD7, 0x0128}};
+  for (const uint8_t follower : {uint8_t{0x37}, uint8_t{0x3F}}) {
+    for (int op = 0; op < 256; ++op) {
+      for (const Start& start : starts) {
+        for (const int instructions : {1, 2}) {
+          SCOPED_TRACE(testing::Message() << "opcode " << op << " then " << int{follower} << ", AF "
+                                          << start.af << ", " << instructions << " instruction(s)");
+          auto bus = std::make_unique<FlatBus>();
+          bus->ram.fill(follower);
+          bus->ram[0x0100] = static_cast<uint8_t>(op);
+          HardwareTestCpu stepped(*bus);
+          stepped.ResetCpu();
+          Z80State state = stepped.State();
+          state.pc = 0x0100;
+          state.sp = 0xF000;
+          state.af = start.af;
+          state.bc = start.bc;
+          state.hl = 0x4000;
+          state.q = 0x5A;
+          stepped.SetState(state);
+          const std::array<uint8_t, 0x10000> ram = bus->ram;
+          int cycles = 0;
+          for (int k = 0; k < instructions; ++k) cycles += stepped.Step();
+          // Step leaves the iteration top to its caller, so a hold that EI or a lone prefix
+          // sets is still pending after it; the loop has run that top.
+          Z80State afterSteps = stepped.State();
+          afterSteps.interruptHold = 0;
+
+          bus->ram = ram;
+          HardwareTestCpu looped(*bus);
+          looped.SetState(state);
+          int32_t counter = -cycles;
+          looped.RunLine(counter);
+          EXPECT_EQ(counter, 0);
+          EXPECT_EQ(looped.State(), afterSteps);
+        }
+      }
+    }
   }
 }
 

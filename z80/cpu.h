@@ -651,8 +651,30 @@ class Cpu {
   // case per opcode in opcode order; regular blocks are one template each, instantiated per
   // opcode so their fields decode at compile time.
   SMS_Z80_INLINE int Execute(Slice& s, uint8_t op);
-  template <uint8_t op>
-  SMS_Z80_INLINE int ExecuteOp(Slice& s);         // unprefixed.h
+  // How a body keeps the hardware profile's Q latch. Stored: cleared before every
+  // instruction, so the member is exact after it. The threaded loop spares that clear (a
+  // store on every instruction, and a tenth of the profile's time) for the opcodes that never
+  // compute flags, whose latch is then known to be 0 without being written: it dispatches
+  // after them through a table whose SCF and CCF take the latch as 0 (AfterNoFlags), after
+  // every other opcode through one whose SCF and CCF read the member (AfterFlags), and it
+  // writes the 0 before the latch can be seen (the loop's exits and the gated path).
+  enum class QLatch { kStored, kAfterFlags, kAfterNoFlags };
+  template <uint8_t op, QLatch latch = QLatch::kStored>
+  SMS_Z80_INLINE int ExecuteOp(Slice& s);  // unprefixed.h
+  // The unprefixed opcodes that compute flags (SetFlags) whatever the operands: ALU r and n,
+  // INC r, DEC r, ADD HL,rr and the accumulator group (rotates, DAA, CPL, SCF, CCF).
+  static constexpr bool ComputesFlags(uint8_t op) {
+    const bool low =
+        op < 0x40 && ((op & 7) == 4 || (op & 7) == 5 || (op & 7) == 7 || (op & 0xF) == 9);
+    return low || (op & 0xC0) == 0x80 || (op & 0xC7) == 0xC6;
+  }
+  static constexpr bool IsPrefix(uint8_t op) {
+    return op == 0xCB || op == 0xDD || op == 0xED || op == 0xFD;
+  }
+  // The opcodes whose latch the threaded loop leaves unwritten (always 0).
+  static constexpr bool LeavesLatchUnwritten(uint8_t op) {
+    return kHardware && !ComputesFlags(op) && !IsPrefix(op);
+  }
   SMS_Z80_INLINE int ExecuteCB(Slice& s);         // group_cb.h
   SMS_Z80_INLINE int ExecuteED(Slice& s);         // group_ed.h
   SMS_Z80_INLINE int ExecuteIndexed(Slice& s);    // group_indexed.h; works on IndexReg

@@ -193,14 +193,14 @@ SMS_Z80_INLINE int Cpu<Bus, Profile>::ExecuteWithIndex(Slice& s, uint16_t& index
 }
 
 template <class Bus, class Profile>
-template <uint8_t op>
+template <uint8_t op, Cpu<Bus, Profile>::QLatch latch>
 SMS_Z80_INLINE int Cpu<Bus, Profile>::ExecuteOp(Slice& s) {
   // The Q latch as the previous instruction left it; this one leaves 0 unless it computes
   // flags (SetFlags).
   [[maybe_unused]] uint8_t q = 0;
   if constexpr (kHardware) {
-    q = Q;
-    Q = 0;
+    if constexpr (latch != QLatch::kAfterNoFlags) q = Q;
+    if constexpr (latch == QLatch::kStored || !LeavesLatchUnwritten(op)) Q = 0;
   }
   switch (op) {
     // ---- 0x00 ----
