@@ -63,8 +63,10 @@
 #if !defined(SMS_Z80_THREADED_LOOP)
 #if defined(__GNUC__) && !defined(__clang__)
 #define SMS_Z80_THREADED_LOOP [[gnu::optimize("no-gcse")]]
+#define SMS_Z80_THREADED_LOOP_HARDWARE [[gnu::optimize("no-gcse", "ira-algorithm=priority")]]
 #else
 #define SMS_Z80_THREADED_LOOP
+#define SMS_Z80_THREADED_LOOP_HARDWARE
 #endif
 #endif
 
@@ -389,7 +391,13 @@ class Cpu {
   // One scanline's stretch of the run loop: executes an instruction, then repeats
   // { IterationTop; stop once cycleCounter >= 0; execute one }. On return the top of the
   // iteration that closes the line has run.
-  void RunLine(int32_t& cycleCounter) { RunThreaded(cycleCounter); }
+  void RunLine(int32_t& cycleCounter) {
+    if constexpr (kHardware) {
+      RunThreadedHardware(cycleCounter);
+    } else {
+      RunThreaded(cycleCounter);
+    }
+  }
   void RunLine(int32_t& cycleCounter, uint64_t& instructions) {
     RunCounting(cycleCounter, instructions);
   }
@@ -437,6 +445,7 @@ class Cpu {
   // next fetch and a jump of its own, which the host predicts far better than one shared
   // dispatch.
   SMS_Z80_THREADED_LOOP void RunThreaded(int32_t& cycleCounter);
+  SMS_Z80_THREADED_LOOP_HARDWARE void RunThreadedHardware(int32_t& cycleCounter);
   // The opcodes after which the hardware profile's gate can be open (run_loop.h).
   static constexpr bool OpensGate(uint8_t op) {
     return op == 0xD3 || op == 0xDB || op == 0xDD || op == 0xED || op == 0xFB || op == 0xFD;
