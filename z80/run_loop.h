@@ -34,14 +34,24 @@ int Cpu<Bus, Profile>::Step() {
 // register allocation that suits it: GCC's priority colouring keeps R's count in a host
 // register in the hardware loop, where updating it in memory took a fifth of the time, but
 // costs the specified loop 3 % more instructions.
+// Each forwards to the other in the wrong profile, so that instantiating the class compiles
+// the body once.
 template <class Bus, class Profile>
 SMS_Z80_THREADED_LOOP void Cpu<Bus, Profile>::RunThreaded(int32_t& cycleCounter) {
+  if constexpr (kHardware) {
+    RunThreadedHardware(cycleCounter);
+  } else {
 #include "z80/run_loop_body.h"
+  }
 }
 
 template <class Bus, class Profile>
 SMS_Z80_THREADED_LOOP_HARDWARE void Cpu<Bus, Profile>::RunThreadedHardware(int32_t& cycleCounter) {
+  if constexpr (!kHardware) {
+    RunThreaded(cycleCounter);
+  } else {
 #include "z80/run_loop_body.h"
+  }
 }
 
 }  // namespace sms
