@@ -59,15 +59,28 @@
 #endif
 // GCC's global common-subexpression pass hoists values across the threaded loop's computed
 // jumps and then has to keep them in memory; without it the cycle count and PC stay in host
-// registers (its manual recommends this for computed gotos).
+// registers (its manual recommends this for computed gotos). Its store merging and
+// straight-line vectoriser pair two Z80 bytes (A and F, B and C) into one 16-bit host value
+// through x86's high-byte registers, which costs the loop its cycle count's register (see
+// Word and HighByte).
 #if !defined(SMS_Z80_THREADED_LOOP)
 #if defined(__GNUC__) && !defined(__clang__)
-#define SMS_Z80_THREADED_LOOP [[gnu::optimize("no-gcse")]]
-#define SMS_Z80_THREADED_LOOP_HARDWARE [[gnu::optimize("no-gcse", "ira-algorithm=priority")]]
+#define SMS_Z80_THREADED_LOOP \
+  [[gnu::optimize("no-gcse", "no-tree-slp-vectorize", "no-store-merging")]]
+#define SMS_Z80_THREADED_LOOP_HARDWARE                                    \
+  [[gnu::optimize("no-gcse", "no-tree-slp-vectorize", "no-store-merging", \
+                  "ira-algorithm=priority")]]
 #else
 #define SMS_Z80_THREADED_LOOP
 #define SMS_Z80_THREADED_LOOP_HARDWARE
 #endif
+#endif
+
+// Hides a value from the optimiser's pattern matching (not from its register allocation).
+#if defined(__GNUC__)
+#define SMS_Z80_OPAQUE(x) asm("" : "+r"(x))
+#else
+#define SMS_Z80_OPAQUE(x)
 #endif
 
 // Every opcode byte as two hex digits, in opcode order: X(00) X(01) ... X(FF). The run
@@ -141,40 +154,50 @@ class Cpu {
   uint8_t InterruptHold = 0;
   bool NmiPending = false;
 
+  // The word hi:lo, and a word's high byte, with the shift done in a full host register: x86
+  // reaches bits 8-15 of only four registers (AH-DH), and GCC, asked to move a byte in or out
+  // of those bits, ties one of them up and spills the run loop's cycle count to make room.
+  SMS_Z80_INLINE static uint16_t Word(uint8_t hi, uint8_t lo) {
+    uint32_t high = uint32_t{hi} << 8;
+    SMS_Z80_OPAQUE(high);
+    return static_cast<uint16_t>(high | lo);
+  }
+  SMS_Z80_INLINE static uint8_t HighByte(uint32_t v) {
+    SMS_Z80_OPAQUE(v);
+    uint32_t high = v >> 8;
+    SMS_Z80_OPAQUE(high);
+    return static_cast<uint8_t>(high);
+  }
+
   // ---- Flags, pairs, halves, exchanges ---------------------------------------------------
   uint8_t PackFlags() const { return RegF; }
   void UnpackFlags(uint8_t f) { RegF = f; }
-  // A and F are read as two bytes on purpose: both were just stored a byte at a time, and a
-  // compiler that merges the reads into one 16-bit load makes the host wait for both stores
-  // to reach the cache before it can forward them (most of PUSH AF's cost, before).
-  uint16_t GetAF() const {
-    uint8_t a = RegA;
-#if defined(__GNUC__)
-    asm("" : "+r"(a));  // keeps the two loads apart
-#endif
-    return static_cast<uint16_t>(a << 8 | RegF);
-  }
+  // A and F are read as two bytes on purpose (Word keeps them apart): both were just stored a
+  // byte at a time, and a compiler that merges the reads into one 16-bit load makes the host
+  // wait for both stores to reach the cache before it can forward them (most of PUSH AF's
+  // cost, before).
+  uint16_t GetAF() const { return Word(RegA, RegF); }
   // Loads F without computing it: the Q latch does not see it.
   void SetAF(uint16_t v) {
-    RegA = static_cast<uint8_t>(v >> 8);
+    RegA = HighByte(v);
     RegF = static_cast<uint8_t>(v);
   }
-  uint16_t GetBC() const { return static_cast<uint16_t>(RegB << 8 | RegC); }
+  uint16_t GetBC() const { return Word(RegB, RegC); }
   void SetBC(uint16_t v) {
     RegC = static_cast<uint8_t>(v);
-    RegB = static_cast<uint8_t>(v >> 8);
+    RegB = HighByte(v);
   }
-  uint8_t GetD() const { return static_cast<uint8_t>(RegDE >> 8); }
+  uint8_t GetD() const { return HighByte(RegDE); }
   uint8_t GetE() const { return static_cast<uint8_t>(RegDE); }
-  uint8_t GetH() const { return static_cast<uint8_t>(RegHL >> 8); }
+  uint8_t GetH() const { return HighByte(RegHL); }
   uint8_t GetL() const { return static_cast<uint8_t>(RegHL); }
-  void SetD(uint8_t v) { RegDE = static_cast<uint16_t>(v << 8 | (RegDE & 0xFF)); }
+  void SetD(uint8_t v) { RegDE = Word(v, static_cast<uint8_t>(RegDE)); }
   void SetE(uint8_t v) { RegDE = static_cast<uint16_t>((RegDE & 0xFF00) | v); }
-  void SetH(uint8_t v) { RegHL = static_cast<uint16_t>(v << 8 | (RegHL & 0xFF)); }
+  void SetH(uint8_t v) { RegHL = Word(v, static_cast<uint8_t>(RegHL)); }
   void SetL(uint8_t v) { RegHL = static_cast<uint16_t>((RegHL & 0xFF00) | v); }
-  uint8_t GetIndexHigh() const { return static_cast<uint8_t>(IndexReg >> 8); }
+  uint8_t GetIndexHigh() const { return HighByte(IndexReg); }
   uint8_t GetIndexLow() const { return static_cast<uint8_t>(IndexReg); }
-  void SetIndexHigh(uint8_t v) { IndexReg = static_cast<uint16_t>(v << 8 | (IndexReg & 0xFF)); }
+  void SetIndexHigh(uint8_t v) { IndexReg = Word(v, static_cast<uint8_t>(IndexReg)); }
   void SetIndexLow(uint8_t v) { IndexReg = static_cast<uint16_t>((IndexReg & 0xFF00) | v); }
   // The value an instruction reads as R.
   uint8_t GetR() const { return static_cast<uint8_t>(RegR7 | (RegR & 0x7F)); }
@@ -301,12 +324,13 @@ class Cpu {
   // high byte. The silicon wraps it to 0x0000.
   SMS_Z80_INLINE uint16_t ReadWord(uint32_t address) {
     const uint32_t next = kHardware ? (address + 1) & 0xFFFF : address + 1;
-    return static_cast<uint16_t>(ReadByte(address) | ReadByte(next) << 8);
+    const uint8_t low = ReadByte(address);
+    return Word(ReadByte(next), low);
   }
   // Low byte first; the second address wraps, so a word at 0xFFFF drops its high byte on ROM.
   SMS_Z80_INLINE void WriteWord(uint32_t address, uint16_t value) {
     WriteByte(address, static_cast<uint8_t>(value));
-    WriteByte((address + 1) & 0xFFFF, static_cast<uint8_t>(value >> 8));
+    WriteByte((address + 1) & 0xFFFF, HighByte(value));
   }
   SMS_Z80_INLINE void PushWord(uint16_t value) {
     RegSP = static_cast<uint16_t>(RegSP - 2);
