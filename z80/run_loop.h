@@ -9,8 +9,8 @@
 // show up in them. The bodies themselves live only in unprefixed.h.
 //
 // Entry points: RunThreaded(cycles) (RunThreadedHardware in the hardware profile), through
-// RunLine; Step, the one-instruction form the
-// machine uses while breakpoints are set (also defined here, out of line).
+// RunLine; Step, the one-instruction form the machine uses while breakpoints are set (also
+// defined here, out of line).
 //
 //   int32_t cycles = -228;
 //   cpu.RunLine(cycles);              // runs instructions until cycles >= 0
