@@ -526,12 +526,13 @@ class Cpu {
   }
   // The top where the gate is known to be closed (0): no NMI, no hold.
   SMS_Z80_INLINE void TopWithoutGate(Slice& s) {
-    // A request ends a HALT whether or not interrupts are enabled; on the silicon only
-    // an accepted one does.
     if (bus_.IrqLine()) [[unlikely]] {
-      if (Iff1 || (!kHardware && Halted)) TakeInterrupt(s);
+      if (TakesRequest()) TakeInterrupt(s);
     }
   }
+  // Whether a top with the gate closed acts on a raised request. A request ends a HALT
+  // whether or not interrupts are enabled; on the silicon only an accepted one does.
+  SMS_Z80_INLINE bool TakesRequest() const { return Iff1 || (!kHardware && Halted); }
   SMS_Z80_INLINE void TakeInterrupt(Slice& s) {
     Leave(s);
     AcceptInterrupt(*s.counter);
@@ -779,6 +780,8 @@ class Cpu {
   SMS_Z80_INLINE int ReturnFromInterrupt(Slice& s);
   SMS_Z80_INLINE int UndefinedED(Slice& s, uint8_t op);
   SMS_Z80_INLINE int BlockTransfer(Slice& s, int direction, bool repeat);
+  template <uint8_t op>
+  SMS_Z80_INLINE int RepeatedTransfer(Slice& s);
   SMS_Z80_INLINE int BlockCompare(Slice& s, int direction, bool repeat);
   SMS_Z80_INLINE int BlockInput(Slice& s, int direction, bool repeat);
   SMS_Z80_INLINE int BlockOutput(Slice& s, int direction, bool repeat);

@@ -148,6 +148,28 @@ SMS_Z80_INLINE int Cpu<Bus, Profile>::BlockTransfer(Slice& s, int direction, boo
   return 16;
 }
 
+// LDIR and LDDR. In the run loop (a slice with a counter) the repetitions go on here, as
+// long as the line has cycles left and the iteration top after each would take nothing: the
+// same steps the loop would run one by one, each with its fetch of ED and the opcode again
+// (counted in R), without leaving and re-entering the group for every byte. This is exact
+// only because the interrupt request changes at a line's close alone, between RunLine calls,
+// and a copy touches no port: the request tested here is the one the loop's top would see.
+// The opcode is read again before each repetition, since a copy can overwrite it.
+template <class Bus, class Profile>
+template <uint8_t op>
+SMS_Z80_INLINE int Cpu<Bus, Profile>::RepeatedTransfer(Slice& s) {
+  constexpr int direction = op == 0xB0 ? +1 : -1;
+  int cycles = BlockTransfer(s, direction, true);
+  while (cycles != 16 && s.counter && s.cycles + cycles < 0) {
+    if (s.gate || (bus_.IrqLine() && TakesRequest())) break;
+    if (ReadByte(PcAddress(s.pc)) != 0xED || ReadByte(PcAddress(s.pc + 1)) != op) break;
+    FetchOpcode(s);
+    FetchPrefixedOpcode(s);
+    cycles += BlockTransfer(s, direction, true);
+  }
+  return cycles;
+}
+
 // CPI/CPD and their repeats: the CP rule, with carry kept and P/V telling whether BC is left.
 // The specified CPU keeps CP's copies of the byte's bits 5 and 3; on the silicon Y and X are
 // bits 1 and 3 of A - (HL) - H.
@@ -314,15 +336,15 @@ SMS_Z80_INLINE int Cpu<Bus, Profile>::ExecuteED(Slice& s) {
     case 0xAB: return BlockOutput(s, -1, false);    // OUTD
     case 0xAC ... 0xAF: return 8;
     // ---- 0xB0 ----
-    case 0xB0: return BlockTransfer(s, +1, true);  // LDIR
-    case 0xB1: return BlockCompare(s, +1, true);   // CPIR
-    case 0xB2: return BlockInput(s, +1, true);     // INIR
-    case 0xB3: return BlockOutput(s, +1, true);    // OTIR
+    case 0xB0: return RepeatedTransfer<0xB0>(s);  // LDIR
+    case 0xB1: return BlockCompare(s, +1, true);  // CPIR
+    case 0xB2: return BlockInput(s, +1, true);    // INIR
+    case 0xB3: return BlockOutput(s, +1, true);   // OTIR
     case 0xB4 ... 0xB7: return 8;
-    case 0xB8: return BlockTransfer(s, -1, true);  // LDDR
-    case 0xB9: return BlockCompare(s, -1, true);   // CPDR
-    case 0xBA: return BlockInput(s, -1, true);     // INDR
-    case 0xBB: return BlockOutput(s, -1, true);    // OTDR
+    case 0xB8: return RepeatedTransfer<0xB8>(s);  // LDDR
+    case 0xB9: return BlockCompare(s, -1, true);  // CPDR
+    case 0xBA: return BlockInput(s, -1, true);    // INDR
+    case 0xBB: return BlockOutput(s, -1, true);   // OTDR
     case 0xBC: return UndefinedED(s, 0xBC);
     case 0xBD: return UndefinedED(s, 0xBD);
     case 0xBE: return UndefinedED(s, 0xBE);
