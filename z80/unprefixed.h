@@ -193,7 +193,7 @@ SMS_Z80_INLINE int Cpu<Bus, Profile>::ExecuteWithIndex(Slice& s, uint16_t& index
 }
 
 template <class Bus, class Profile>
-template <uint8_t op, Cpu<Bus, Profile>::QLatch latch>
+template <uint8_t op, typename Cpu<Bus, Profile>::QLatch latch>
 SMS_Z80_INLINE int Cpu<Bus, Profile>::ExecuteOp(Slice& s) {
   // The Q latch as the previous instruction left it; this one leaves 0 unless it computes
   // flags (SetFlags).
