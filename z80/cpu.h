@@ -687,7 +687,7 @@ class Cpu {
   SMS_Z80_INLINE int Execute(Slice& s, uint8_t op);
   // How a body keeps the hardware profile's Q latch. Stored: cleared before every
   // instruction, so the member is exact after it. The threaded loop spares that clear (a
-  // store on every instruction, and a tenth of the profile's time) for the opcodes that never
+  // store on every instruction, some 15 % of the profile's time) for the opcodes that never
   // compute flags, whose latch is then known to be 0 without being written: it dispatches
   // after them through a table whose SCF and CCF take the latch as 0 (AfterNoFlags), after
   // every other opcode through one whose SCF and CCF read the member (AfterFlags), and it
