@@ -154,18 +154,24 @@ SMS_Z80_INLINE int Cpu<Bus, Profile>::BlockTransfer(Slice& s, int direction, boo
 // (counted in R), without leaving and re-entering the group for every byte. This is exact
 // only because the interrupt request changes at a line's close alone, between RunLine calls,
 // and a copy touches no port: the request tested here is the one the loop's top would see.
-// The opcode is read again before each repetition, since a copy can overwrite it.
+// The opcode is fetched again before each repetition, since a copy can overwrite it; if it
+// has changed, the fetch is undone (reads change nothing) and the loop takes over.
 template <class Bus, class Profile>
 template <uint8_t op>
 SMS_Z80_INLINE int Cpu<Bus, Profile>::RepeatedTransfer(Slice& s) {
   constexpr int direction = op == 0xB0 ? +1 : -1;
-  int cycles = BlockTransfer(s, direction, true);
-  while (cycles != 16 && s.counter && s.cycles + cycles < 0) {
+  constexpr int kRepeating = 21;  // a step that leaves PC on the instruction again
+  int step = BlockTransfer(s, direction, true);
+  int cycles = step;
+  while (step == kRepeating && s.counter && s.cycles + cycles < 0) {
     if (s.gate || (bus_.IrqLine() && TakesRequest())) break;
-    if (ReadByte(PcAddress(s.pc)) != 0xED || ReadByte(PcAddress(s.pc + 1)) != op) break;
-    FetchOpcode(s);
-    FetchPrefixedOpcode(s);
-    cycles += BlockTransfer(s, direction, true);
+    const Slice before = s;
+    if (FetchOpcode(s) != 0xED || FetchPrefixedOpcode(s) != op) {
+      s = before;
+      break;
+    }
+    step = BlockTransfer(s, direction, true);
+    cycles += step;
   }
   return cycles;
 }

@@ -46,23 +46,28 @@ goto* exact[FetchOpcode(s)];
   opcode_##code:                                                                \
   s.cycles += ExecuteOp<0x##code, QLatch::kAfterNoFlags>(s);                    \
   SMS_Z80_TAIL(code)
-// clang-format on
 
 SMS_Z80_OPCODES(SMS_Z80_OPCODE)
 #undef SMS_Z80_OPCODE
 
-scf_after_flags : s.cycles += ExecuteOp<0x37, QLatch::kAfterFlags>(s);
-SMS_Z80_TAIL(37)
-ccf_after_flags : s.cycles += ExecuteOp<0x3F, QLatch::kAfterFlags>(s);
-SMS_Z80_TAIL(3F)
+scf_after_flags:
+  s.cycles += ExecuteOp<0x37, QLatch::kAfterFlags>(s);
+  SMS_Z80_TAIL(37)
+ccf_after_flags:
+  s.cycles += ExecuteOp<0x3F, QLatch::kAfterFlags>(s);
+  SMS_Z80_TAIL(3F)
 #undef SMS_Z80_TAIL
 
 // While the gate is open (an NMI held off by a prefix, say), instructions go one by one
 // with the full top.
-execute_gated : s.cycles += Execute(s, FetchOpcode(s));
-top_gated : Top(s);
-if (s.cycles >= 0) goto done;
-if (s.gate) goto execute_gated;
-goto* exact[FetchOpcode(s)];
+execute_gated:
+  s.cycles += Execute(s, FetchOpcode(s));
+top_gated:
+  Top(s);
+  if (s.cycles >= 0) goto done;
+  if (s.gate) goto execute_gated;
+  goto *exact[FetchOpcode(s)];
 
-done : Leave(s);
+done:
+  Leave(s);
+// clang-format on
