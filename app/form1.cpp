@@ -6,12 +6,18 @@ namespace sms {
 
 void Form1::KeyDown(int keyCode) {
   if (player_ && player_->KeyDown(keyCode)) return;
-  if (auto mask = JoypadMask(keyCode)) machine_.JoypadPort() &= static_cast<uint8_t>(~*mask);
+  if (auto mask = JoypadMask(keyCode)) {
+    held_ |= *mask;
+    machine_.SetJoypads(held_, 0);
+  }
 }
 
 void Form1::KeyUp(int keyCode) {
   if (player_ && player_->KeyUp(keyCode)) return;
-  if (auto mask = JoypadMask(keyCode)) machine_.JoypadPort() |= *mask;
+  if (auto mask = JoypadMask(keyCode)) {
+    held_ &= static_cast<uint8_t>(~*mask);
+    machine_.SetJoypads(held_, 0);
+  }
 }
 
 void Form1::OLEDragDrop(const std::vector<std::string>& paths) {
@@ -54,7 +60,7 @@ class SoundingMachine {
     if (!loop_.FastForward) platform_.PushAudio(machine_.FrameSound());
     return frame;
   }
-  const uint32_t* FrameBuffer() const { return machine_.FrameBuffer(); }
+  const uint32_t* Pixels() const { return machine_.Pixels(); }
   int PictureHeight() const { return machine_.PictureHeight(); }
 
  private:
@@ -66,7 +72,7 @@ class SoundingMachine {
 }  // namespace
 
 void Form1::MachineTimer() {
-  if (!machine_.Sound()) {
+  if (!machine_.HasSound()) {
     RunWindowLoop(machine_, platform_, loop_);
     return;
   }

@@ -37,8 +37,8 @@ class PlayerHandlers {
   virtual void CartridgeStarted(const std::string& path) = 0;
 };
 
-// The joypad bit a key code holds down (active low in JoypadPort), or none for keys the
-// joypad does not know. Bits 6 and 7 belong to no key and stay 1.
+// The joypad button (Buttons::) a key code holds down, or none for keys the joypad does not
+// know.
 constexpr std::optional<uint8_t> JoypadMask(int keyCode) {
   switch (keyCode) {
     case kVkUp: return 0x01;
@@ -86,6 +86,7 @@ class Form1 final : public WindowEvents {
   Machine& machine_;
   WindowLoop loop_;
   PlayerHandlers* player_ = nullptr;
+  uint8_t held_ = 0;  // the joypad buttons the keys hold
 };
 
 }  // namespace sms

@@ -16,6 +16,7 @@
 #include "app/screenshot.h"
 #include "app/shell.h"
 #include "core/machine.h"
+#include "core/session.h"
 #include "sound/wav_writer.h"
 
 namespace sms {
@@ -24,7 +25,9 @@ namespace {
 // A state is about 140 KB; anything far larger is not one of ours.
 constexpr size_t kMaxStateBytes = size_t{16} << 20;
 
-void ApplyKeys(Machine& machine, const std::vector<KeyEvent>& events) {
+// `held`: the first joypad's buttons held so far, which the events change.
+void ApplyKeys(Machine& machine, uint8_t& held, const std::vector<KeyEvent>& events) {
+  if (events.empty()) return;
   for (const KeyEvent& event : events) {
     // The pause button: pressed once when its hold begins; its release does nothing.
     if (event.keyCode == kVkPause) {
@@ -33,12 +36,9 @@ void ApplyKeys(Machine& machine, const std::vector<KeyEvent>& events) {
     }
     const std::optional<uint8_t> mask = JoypadMask(event.keyCode);
     if (!mask) continue;
-    if (event.down) {
-      machine.JoypadPort() &= static_cast<uint8_t>(~*mask);
-    } else {
-      machine.JoypadPort() |= *mask;
-    }
+    held = event.down ? static_cast<uint8_t>(held | *mask) : static_cast<uint8_t>(held & ~*mask);
   }
+  machine.SetJoypads(held, 0);
 }
 
 bool LoadStateFile(Platform& platform, Machine& machine, const std::string& path) {
@@ -112,13 +112,9 @@ int RunHeadless(Platform& platform, const CommandLine& options,
   PaletteTable palette{};
   if (!LoadPalette(platform, palette)) return 1;
 
-  const MachineConfig config = MachineConfigFor(options);
-  auto machine = Machine::Create(config);
   PlatformHost host(platform);
-  machine->SetHost(&host);
-  machine->SetPalette(palette);
-  machine->JoypadPort() = 255;  // no key held
-  if (options.debugTrap) machine->AddBreakpoint(kDebugTrapAddress);
+  Session session({MachineConfigFor(options), palette, &host, options.debugTrap});
+  Machine* machine = &session.machine();
 
   // The player's set a run without a window can use: ZIP archives, battery saves.
   std::optional<Player> player;
@@ -160,7 +156,8 @@ int RunHeadless(Platform& platform, const CommandLine& options,
   const auto start = std::chrono::steady_clock::now();
   // Without a cartridge there is nothing to run: the window would wait for a drop.
   if (started) {
-    ApplyKeys(*machine, KeyEventsAt(options.holds, machine->Frames()));
+    uint8_t held = 0;
+    ApplyKeys(*machine, held, KeyEventsAt(options.holds, machine->Frames()));
     while (!options.frames || frames < *options.frames) {
       if (stop && *stop) break;
       FrameInfo frame;
@@ -172,7 +169,7 @@ int RunHeadless(Platform& platform, const CommandLine& options,
         break;
       }
       // The frame end: input first, then the picture is "presented" and the states taken.
-      ApplyKeys(*machine, KeyEventsAt(options.holds, frame.number));
+      ApplyKeys(*machine, held, KeyEventsAt(options.holds, frame.number));
       // Emulated time, a frame period a frame: battery writes fall on the same frames in
       // every run.
       if (player) player->FrameEnd(static_cast<uint32_t>(frame.number * kFramePeriodMs));
@@ -204,7 +201,7 @@ int RunHeadless(Platform& platform, const CommandLine& options,
   if (!options.screenshot.empty()) {
     // The picture of the last frame run, as tall as the chip drew it; black when none was.
     const std::vector<uint32_t> black(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
-    const uint32_t* pixels = frames > 0 ? machine->FrameBuffer() : black.data();
+    const uint32_t* pixels = frames > 0 ? machine->Pixels() : black.data();
     const int height = frames > 0 ? machine->PictureHeight() : kScreenHeight;
     std::string error;
     const std::vector<uint8_t> png = EncodePng(pixels, kScreenWidth, height, error);

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "bus/console_host.h"
+#include "core/console_host.h"
 #include "platform/platform.h"
 
 namespace sms {

@@ -75,8 +75,8 @@ std::string Player::StatePath(int slot) const {
 }
 
 void Player::ApplyJoypads() {
-  machine_.JoypadPort() = static_cast<uint8_t>(~((keys1_ | pads_[0]) & kJoypadBits));
-  machine_.Joypad2() = static_cast<uint8_t>(~((keys2_ | pads_[1]) & kJoypadBits));
+  machine_.SetJoypads(static_cast<uint8_t>(keys1_ | pads_[0]),
+                      static_cast<uint8_t>(keys2_ | pads_[1]));
 }
 
 bool Player::KeyDown(int keyCode) {
@@ -209,7 +209,7 @@ void Player::ScreenshotKey() {
   for (int n = 2; platform_.FileExists(path); ++n) path = stem + "-" + std::to_string(n) + ".png";
   if (error.empty()) {
     const std::vector<uint8_t> png =
-        EncodePng(machine_.FrameBuffer(), kScreenWidth, kScreenHeight, error);
+        EncodePng(machine_.Pixels(), kScreenWidth, kScreenHeight, error);
     if (!png.empty()) error = platform_.WriteFile(path, png);
   }
   ShowMessage(error.empty() ? "screenshot " + path : "no screenshot: " + error);

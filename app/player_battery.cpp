@@ -68,8 +68,7 @@ std::optional<std::vector<uint8_t>> DecodeBatterySave(std::span<const uint8_t> f
 }
 
 void BatterySave::Load(Machine& machine) {
-  Mapper& mapper = machine.memory().mapper();
-  const size_t size = mapper.Ram(machine.memory()).size();
+  const size_t size = machine.CartridgeRam().size();
   std::vector<uint8_t> ram(size, 0);
   FileData file = platform_.ReadFile(path_, kMaxSaveBytes);
   if (file.ok()) {
@@ -83,7 +82,7 @@ void BatterySave::Load(Machine& machine) {
   } else if (!file.missing) {
     MoveAside(file.error);
   }
-  mapper.SetRam(machine.memory(), ram);
+  machine.SetCartridgeRam(ram);
   lastSeen_ = ram;
   firstChange_.reset();
   lastChange_.reset();
@@ -111,12 +110,11 @@ void BatterySave::MoveAside(const std::string& reason) {
 }
 
 void BatterySave::FrameEnd(Machine& machine, uint32_t nowMs) {
-  const Mapper& mapper = machine.memory().mapper();
-  if (!mapper.RamUsed()) return;
+  if (!machine.CartridgeRamUsed()) return;
   if (!checked_ || nowMs - lastCheck_ >= kCheckEveryMs) {
     checked_ = true;
     lastCheck_ = nowMs;
-    std::vector<uint8_t> ram = mapper.Ram(machine.memory());
+    std::vector<uint8_t> ram = machine.CartridgeRam();
     if (ram != lastSeen_) {
       lastSeen_ = std::move(ram);
       lastChange_ = nowMs;
@@ -135,9 +133,8 @@ void BatterySave::FrameEnd(Machine& machine, uint32_t nowMs) {
 }
 
 void BatterySave::Flush(Machine& machine) {
-  const Mapper& mapper = machine.memory().mapper();
-  if (!mapper.RamUsed()) return;
-  std::vector<uint8_t> ram = mapper.Ram(machine.memory());
+  if (!machine.CartridgeRamUsed()) return;
+  std::vector<uint8_t> ram = machine.CartridgeRam();
   if (ram != onDisk_ && Write(ram)) lastSeen_ = std::move(ram);
   firstChange_.reset();
   lastChange_.reset();

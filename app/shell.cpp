@@ -12,6 +12,7 @@
 #include "app/platform_host.h"
 #include "app/player.h"
 #include "core/machine.h"
+#include "core/session.h"
 #include "platform/headless/headless_platform.h"
 
 namespace sms {
@@ -19,8 +20,8 @@ namespace {
 
 // Samples a second the window's frames bring: a frame's sound (71,364 cycles at the chip's
 // clock, 19.94 ms) every 19 ms, so the sound plays 4.9 % fast, as the game does.
-constexpr double kWindowSoundPace =
-    double(kSoundSampleRate) * timing::CyclesPerFrame / kNtscCpuClock / (kFramePeriodMs / 1000.0);
+constexpr double kWindowSoundPace = double(kSoundSampleRate) * kCyclesPerFrame /
+                                    CpuClockHz(Region::kNtsc) / (kFramePeriodMs / 1000.0);
 
 volatile std::sig_atomic_t gStopRequest = 0;
 
@@ -44,14 +45,11 @@ int RunWindow(Platform& platform, const CommandLine& options) {
   }
 
   const MachineConfig config = MachineConfigFor(options);
-  auto machine = Machine::Create(config);
   PlatformHost host(platform);
-  machine->SetHost(&host);
-  machine->SetPalette(palette);
-  // No key held. Slot 2 showing ROM, the other start value, is the machine's own start state;
-  // the lookup tables and DisplayHeader are built at compile time.
-  machine->JoypadPort() = 255;
-  if (options.debugTrap) machine->AddBreakpoint(kDebugTrapAddress);
+  // No key held and slot 2 showing ROM are the machine's own start state; the lookup tables
+  // and DisplayHeader are built at compile time.
+  Session session({config, palette, &host, options.debugTrap});
+  Machine* machine = &session.machine();
 
   Form1 form(platform, *machine);
   platform.SetHandlers(&form);

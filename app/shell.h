@@ -37,9 +37,6 @@ inline constexpr DisplayHeader kDisplayHeader{};
 
 inline constexpr const char* kPaletteFileName = "sms.pal";
 
-// --debug-trap's breakpoint: a box with the scanline, then a beep, whenever the program
-// counter reaches it.
-inline constexpr uint32_t kDebugTrapAddress = 0x0522;
 inline constexpr const char* kPaletteMissingText =
     "Master System Color Palette File 'sms.pal' not found!";
 

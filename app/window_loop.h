@@ -106,7 +106,7 @@ bool EndFrame(MachineT& machine, Platform& platform, WindowLoop& loop) {
   }
   loop.LastPresentTime = loop.FrameStartTime;
   // Asked for after the handlers: a drop shows the picture as the VDP reset left it.
-  platform.PresentRows(machine.FrameBuffer(), machine.PictureHeight());
+  platform.PresentRows(machine.Pixels(), machine.PictureHeight());
   return platform.EndRequested();
 }
 

@@ -1,8 +1,8 @@
 // Whole-machine throughput on tests/roms/busy.asm (a CPU-bound loop with no I/O): frames per
 // second through RunFrame, in the specified console and in the hardware profile (NTSC frames
-// of 262 lines, with the CPU of that profile), against the CPU alone executing the same
-// number of scanlines on the console's bus with no VDP calls and no frame ends; and the cost
-// of saving and loading a state.
+// of 262 lines, with the CPU of that profile), and the cost of saving and loading a state.
+// The CPU alone is bench/z80_bench.cpp's, on a flat bus: the console's CPU is compiled in the
+// core only.
 //
 //   build/bench/machine_bench     (figures: frames/s, emulated cycles/s)
 #include <benchmark/benchmark.h>
@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "core/machine.h"
-#include "z80/cpu.h"
 
 namespace {
 
@@ -77,39 +76,6 @@ void BM_LoadState(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadState)->Unit(benchmark::kMicrosecond);
-
-// The console's parts without the machine around them.
-struct CpuOnBus {
-  sms::Memory memory;
-  sms::Vdp vdp;
-  sms::Ports ports{vdp};
-  sms::ConsoleBus bus{memory, ports, vdp};
-  sms::Cpu<sms::ConsoleBus> cpu{bus};
-  CpuOnBus() {
-    memory.InsertCartridge(BusyCartridge());
-    cpu.ResetCpu();
-  }
-};
-
-void BM_CpuAlone(benchmark::State& state) {
-  auto bench = std::make_unique<CpuOnBus>();
-  auto& cpu = bench->cpu;
-  uint64_t cycles = 0;
-  for (auto _ : state) {
-    int32_t counter = -228;
-    for (int line = 0; line < kFramesPerRun * 313; ++line) {
-      const int32_t before = counter;
-      cpu.RunLine(counter);
-      cycles += static_cast<uint64_t>(counter - before);
-      counter -= 228;
-    }
-  }
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(cycles) / (313.0 * 228.0),
-                                                  benchmark::Counter::kIsRate);
-  state.counters["cycles/s"] =
-      benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_CpuAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

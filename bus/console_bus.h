@@ -1,12 +1,13 @@
 // The bus the Z80 core runs on inside the console: memory accesses go to Memory, port
-// accesses to Ports (and through them to the VDP and the joypad byte), the interrupt request
-// comes from the VDP, and the CPU's messages go to the host.
+// accesses to Ports (and through them to the VDP, the sound generator and the joypads),
+// stamped with the cycle the console's clock gives; the interrupt request comes from the VDP,
+// and the CPU's messages go to the host.
 //
 // Every call is inline and non-virtual (but the host's), so Cpu<ConsoleBus> compiles each
 // memory access down to the range test and array access of Memory.
 //
 // Usage:
-//   ConsoleBus bus(memory, ports, vdp);
+//   ConsoleBus bus(memory, ports, vdp, clock);
 //   bus.SetHost(&host);                   // none: reports go nowhere
 //   Cpu<ConsoleBus> cpu(bus);
 #pragma once
@@ -14,16 +15,18 @@
 #include <cstdint>
 #include <string>
 
-#include "bus/console_host.h"
+#include "bus/clock.h"
 #include "bus/memory.h"
 #include "bus/ports.h"
+#include "core/console_host.h"
 #include "vdp/vdp.h"
 
 namespace sms {
 
 class ConsoleBus {
  public:
-  ConsoleBus(Memory& memory, Ports& ports, Vdp& vdp) : memory_(memory), ports_(ports), vdp_(vdp) {}
+  ConsoleBus(Memory& memory, Ports& ports, Vdp& vdp, const Clock& clock)
+      : memory_(memory), ports_(ports), vdp_(vdp), clock_(clock) {}
 
   void SetHost(ConsoleHost* host) { host_ = host; }
   ConsoleHost* Host() const { return host_; }
@@ -31,7 +34,7 @@ class ConsoleBus {
   uint8_t ReadByte(uint32_t address) { return memory_.ReadByte(address); }
   void WriteByte(uint32_t address, uint8_t value) { memory_.WriteByte(address, value); }
   uint8_t PortIn(uint8_t port) { return ports_.PortIn(port); }
-  void PortOut(uint8_t port, uint8_t value) { ports_.PortOut(port, value); }
+  void PortOut(uint8_t port, uint8_t value) { ports_.PortOut(port, value, clock_.Now()); }
   bool IrqLine() { return vdp_.VdpIrq(); }
   void Report(const std::string& text) {
     if (host_) host_->Report(text);
@@ -41,6 +44,7 @@ class ConsoleBus {
   Memory& memory_;
   Ports& ports_;
   Vdp& vdp_;
+  const Clock& clock_;
   ConsoleHost* host_ = nullptr;
 };
 

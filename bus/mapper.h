@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
+
 namespace sms {
 
 class Memory;
@@ -42,9 +44,8 @@ inline constexpr uint32_t kSystemRamSize = 0x2000;  // 8 KB work RAM
 inline constexpr uint32_t kCartRamSize = 0x4000;    // 16 KB cartridge RAM
 inline constexpr uint32_t kKeptBootBytes = 0x0400;  // slot 0's first 1 KB never pages
 inline constexpr uint32_t kRamControl = 0xFFFC;     // first of the four paging registers
-// The paging registers take a byte, so they reach at most 256 pages of 16 KB: the largest
-// cartridge file a loader accepts.
-inline constexpr size_t kMaxCartridgeBytes = size_t{256} * kPageSize;
+// kMaxCartridgeBytes (core/config.h): what 256 values of a paging register reach.
+static_assert(kMaxCartridgeBytes == size_t{256} * kPageSize);
 
 // What a mapper carries besides the image: its registers and its RAM, as plain values for
 // save states. Each mapper gives the register bytes their meaning.

@@ -17,10 +17,9 @@
 #include <string>
 
 #include "bus/mapper.h"
+#include "core/config.h"
 
 namespace sms {
-
-enum class MapperChoice : uint8_t { kDetect, kSega, kCodemasters };
 
 // "sega" or "codemasters" (the names the command line takes); nullopt for anything else.
 std::optional<MapperChoice> MapperChoiceNamed(const std::string& name);

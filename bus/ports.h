@@ -9,38 +9,27 @@
 //   (odd); 0x80-0xBF are the VDP's data (even) and control/status (odd) ports; 0xC0-0xFF read
 //   the I/O chip: both joypads, the RESET button and the TH lines as port 0x3F drives them.
 //
-// The sound generator's ports 0x40-0x7F take writes to nowhere, unless a sound sink is
-// attached (the console with sound on), which then hears every write there, in both forms.
+// The sound generator's ports 0x40-0x7F take writes to nowhere, unless a sound generator is
+// attached (the console with sound on), which then hears every write there, in both forms,
+// stamped with the cycle the bus hands down with the access.
 //
 // Usage:
 //   Ports ports(vdp);                      // BasicPorts<AnyVdp> for a test double
 //   ports.JoypadPort &= ~0x01;             // Up held
 //   uint8_t pad = ports.PortIn(0xDC);      // 0xFE
 //   ports.PortOut(0xBF, 0x0E);             // first byte of a VDP control pair
-//   ports.UseHardwareDecoder(Region::kJapan, &clock);   // the real console's ports instead
+//   ports.PortOut(0x7F, 0x90, clock.Now());  // a sound write at its cycle
+//   ports.UseHardwareDecoder(Region::kJapan); // the real console's ports instead
 #pragma once
 
 #include <cstdint>
 
+#include "bus/clock.h"
+#include "sound/sound_generator.h"
 #include "vdp/region.h"
 #include "vdp/vdp.h"
 
 namespace sms {
-
-// Where the writes meant for the sound generator go when the console has one.
-class SoundPortSink {
- public:
-  virtual ~SoundPortSink() = default;
-  virtual void SoundWrite(uint8_t value) = 0;
-};
-
-// Where in its scanline the console is: CPU cycles since the line began (0..227), for the H
-// counter the real console's ports latch.
-class LineClock {
- public:
-  virtual ~LineClock() = default;
-  virtual int CycleInLine() const = 0;
-};
 
 // What the real console's ports keep besides the inputs: a save state holds it.
 struct PortLatches {
@@ -59,19 +48,20 @@ struct PortLatches {
   bool operator==(const PortLatches&) const = default;
 };
 
-template <class VdpT>
+// SoundT: anything with Write(uint32_t cycleInFrame, uint8_t value), the sound generator in
+// the console.
+template <class VdpT, class SoundT = SoundGenerator>
 class BasicPorts {
  public:
   explicit BasicPorts(VdpT& vdp) : vdp_(vdp) {}
 
-  void AttachSound(SoundPortSink* sink) { sound_ = sink; }
+  // The sound generator that hears the writes to its ports; none: they vanish.
+  void AttachSound(SoundT* sound) { sound_ = sound; }
 
-  // From now on the real console's decoder answers, with `region`'s TH read-back. The clock
-  // places an H counter latch within its line; without one the latch takes the line's start.
-  void UseHardwareDecoder(Region region, const LineClock* clock) {
+  // From now on the real console's decoder answers, with `region`'s TH read-back.
+  void UseHardwareDecoder(Region region) {
     hardware_ = true;
     japanese_ = region == Region::kJapan;
-    clock_ = clock;
   }
   bool HardwareDecoder() const { return hardware_; }
 
@@ -103,9 +93,10 @@ class BasicPorts {
     }
   }
 
-  void PortOut(uint8_t port, uint8_t value) {
+  // `at`: when the write happens, which the sound generator and the H counter latch need.
+  void PortOut(uint8_t port, uint8_t value, PortTime at = {}) {
     if (hardware_) {
-      PortOutHardware(port, value);
+      PortOutHardware(port, value, at);
       return;
     }
     switch (port) {
@@ -120,7 +111,7 @@ class BasicPorts {
       case 0xBF: vdp_.VdpControlWrite(value); break;
       default:
         // Even and odd ports alike reach the sound generator.
-        if (sound_ && (port & 0xC0) == 0x40) sound_->SoundWrite(value);
+        if (sound_ && (port & 0xC0) == 0x40) sound_->Write(at.cycleInFrame, value);
         break;
     }
   }
@@ -147,13 +138,13 @@ class BasicPorts {
     }
   }
 
-  [[gnu::noinline]] void PortOutHardware(uint8_t port, uint8_t value) {
+  [[gnu::noinline]] void PortOutHardware(uint8_t port, uint8_t value, PortTime at) {
     switch (port & 0xC1) {
       case 0x00: latches_.memoryControl = value; break;
-      case 0x01: WriteIoControl(value); break;
+      case 0x01: WriteIoControl(value, at); break;
       case 0x40:
       case 0x41:
-        if (sound_) sound_->SoundWrite(value);
+        if (sound_) sound_->Write(at.cycleInFrame, value);
         break;
       case 0x80: vdp_.VdpDataWrite(value); break;
       case 0x81: vdp_.VdpControlWrite(value); break;
@@ -206,20 +197,19 @@ class BasicPorts {
   // the program makes itself through port 0x3F latches it too is not documented; here it
   // does, since that is the only TH change a console without a light gun ever sees, and the
   // level on the pin is what the chip watches.
-  void WriteIoControl(uint8_t value) {
+  void WriteIoControl(uint8_t value, PortTime at) {
     const bool aBefore = ThLevel(kAThInput, kAThHigh);
     const bool bBefore = ThLevel(kBThInput, kBThHigh);
     latches_.ioControl = value;
     if (ThLevel(kAThInput, kAThHigh) != aBefore || ThLevel(kBThInput, kBThHigh) != bBefore) {
-      latches_.hCounter = vdp_.VdpHCounter(clock_ ? clock_->CycleInLine() : 0);
+      latches_.hCounter = vdp_.VdpHCounter(at.cycleInLine);
     }
   }
 
   VdpT& vdp_;
-  SoundPortSink* sound_ = nullptr;
+  SoundT* sound_ = nullptr;
   bool hardware_ = false;
   bool japanese_ = false;
-  const LineClock* clock_ = nullptr;
   PortLatches latches_;
 };
 

@@ -22,36 +22,10 @@
 
 #include <cstdint>
 
+#include "bus/clock.h"
+#include "core/frame_info.h"
+
 namespace sms {
-
-namespace timing {
-inline constexpr int32_t CyclesPerLine = 228;
-inline constexpr int32_t LastLine = 312;      // a frame has lines 0..312: 71,364 cycles
-inline constexpr int32_t VisibleLines = 192;  // lines 0..191 are drawn
-inline constexpr int32_t CyclesPerFrame = CyclesPerLine * (LastLine + 1);
-}  // namespace timing
-
-struct LoopState {
-  // Cycles of the current scanline, counted up from -228; the line is over at 0 or more.
-  int32_t CycleCounter = -timing::CyclesPerLine;
-  int32_t CurrentLine = 0;  // 0..312 (0..261 for a 60 Hz console)
-  bool Started = false;     // the loop's entry (its first iteration top) has run
-  // 64-bit, so they cannot overflow however long the machine runs.
-  uint64_t Cycles = 0;  // every cycle executed, complete up to the latest scanline close
-  uint64_t Frames = 0;  // frames completed
-
-  bool operator==(const LoopState&) const = default;
-};
-
-// Every cycle executed so far, including those already run into the current line.
-inline uint64_t TotalCycles(const LoopState& loop) {
-  return loop.Cycles + static_cast<uint64_t>(loop.CycleCounter + timing::CyclesPerLine);
-}
-
-struct FrameInfo {
-  uint64_t number = 0;  // the machine's frame count after this frame: 1 for the first
-  uint64_t cycles = 0;  // the cycles executed during this call
-};
 
 // Runs up to and including the close of the frame's last line. While `stepping` is true the loop
 // executes one instruction at a time and calls atTop() at the top of every iteration, before

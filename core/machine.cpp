@@ -1,56 +1,50 @@
-#include "core/machine.h"
-
+// What a machine does whatever its CPU's profile; the profiles' own parts are in
+// console_impl.h, compiled once each (console_specified.cpp, console_hardware.cpp).
 #include <algorithm>
 
-#include "z80/cpu.h"
+#include "bus/mapper_choice.h"
+#include "core/console.h"
 
 namespace sms {
-namespace {
 
-// The machine with its CPU built for one profile.
-template <class Profile>
-class Console final : public Machine {
- public:
-  explicit Console(const MachineConfig& config) : Machine(config) {}
+std::unique_ptr<Machine> MakeSpecifiedConsole(const MachineConfig& config);
+std::unique_ptr<Machine> MakeHardwareConsole(const MachineConfig& config);
 
-  void ResetCpu() override { cpu_.ResetCpu(); }
-  // The pause button drives the CPU's NMI input; the specified console has no NMI.
-  void PressPause() override {
-    if constexpr (Profile::kHardware) cpu_.RaiseNmi();
-  }
+std::unique_ptr<Machine> Machine::Create(const MachineConfig& config) {
+  return config.hardware ? MakeHardwareConsole(config) : MakeSpecifiedConsole(config);
+}
 
-  // The CPU brings the loop's counter up to date before every port access, so the ports
-  // know where in its line an instruction runs (the H counter latch, sound writes) while
-  // whole lines run in the CPU's own loop.
-  FrameInfo RunCpuFrame() override {
-    return RunFrameOf(
-        cpu_, vdp_, loop_, [this] { ReachedTop(cpu_.RegPC); }, stepping_);
-  }
-
-  Z80State CpuState() const override { return cpu_.State(); }
-  void SetCpuState(const Z80State& state) override { cpu_.SetState(state); }
-
- private:
-  Cpu<ConsoleBus, Profile> cpu_{bus_};
-};
-
-}  // namespace
-
-Machine::Machine(const MachineConfig& config) : config_(config) {
-  vdp_.SetModel(config.Video());
+ConsoleCore::ConsoleCore(const MachineConfig& config) : config_(config) {
+  vdp_.SetModel(VideoModelOf(config));
   if (config.hardware) {
-    ports_.UseHardwareDecoder(config.region, this);
+    ports_.UseHardwareDecoder(config.region);
     memory_.SetMapper(MakeMapper(true, config.mapper, {}));
     memory_.InsertCartridge({});
   }
   if (config.sound) {
-    sound_ = std::make_unique<SoundGenerator>(config.SoundClock());
-    ports_.AttachSound(this);
+    sound_.emplace(config.SoundClock());
+    ports_.AttachSound(&*sound_);
   }
 }
 
-FrameInfo Machine::RunFrame() {
-  frameStartCycles_ = TotalCycles();
+void ConsoleCore::Start(const std::vector<uint8_t>& file) {
+  if (config_.hardware) {
+    PowerCycle(file);
+    return;
+  }
+  InsertCartridge(file);
+  ResetVdp();
+  ResetCpu();
+  if (sound_) sound_->Reset();
+}
+
+void ConsoleCore::Reset() {
+  ResetVdp();
+  ResetCpu();
+}
+
+FrameInfo ConsoleCore::RunFrame() {
+  clock_.StartFrame();
   const FrameInfo frame = RunCpuFrame();
   if (sound_) {
     frameSound_.clear();
@@ -59,39 +53,45 @@ FrameInfo Machine::RunFrame() {
   return frame;
 }
 
-void Machine::PowerCycle(const std::vector<uint8_t>& file) {
+void ConsoleCore::PowerCycle(const std::vector<uint8_t>& file) {
   memory_.MemoryWindow.fill(0);
   memory_.SystemRam.fill(0);
   memory_.SetMapper(MakeMapper(config_.hardware, config_.mapper, file));
   memory_.InsertCartridge(file);
   ports_.PowerOn();
-  vdp_.SetModel(config_.Video());
+  vdp_.SetModel(VideoModelOf(config_));
   if (sound_) sound_->Reset();
   ResetCpu();
   // The next RunFrame starts the loop afresh at line 0. What the CPU has already run of the
   // current line stays counted, so the cycle count never goes back.
-  if (loop_.Started) {
-    loop_.Cycles += static_cast<uint64_t>(std::max(loop_.CycleCounter + timing::CyclesPerLine, 0));
+  LoopState& loop = clock_.loop;
+  if (loop.Started) {
+    loop.Cycles += static_cast<uint64_t>(std::max(loop.CycleCounter + timing::CyclesPerLine, 0));
   }
-  loop_.CycleCounter = -timing::CyclesPerLine;
-  loop_.CurrentLine = 0;
-  loop_.Started = false;
+  loop.CycleCounter = -timing::CyclesPerLine;
+  loop.CurrentLine = 0;
+  loop.Started = false;
 }
 
-double Machine::FramesPerSecond() const {
+void ConsoleCore::SetJoypads(uint8_t pad1, uint8_t pad2) {
+  // The ports are active low; bits 6 and 7 belong to no button of the first pad's byte and
+  // stay 1 (the real console's decoder shows the second pad there instead).
+  ports_.JoypadPort = static_cast<uint8_t>(~(pad1 & Buttons::kAll));
+  ports_.Joypad2 = static_cast<uint8_t>(~(pad2 & Buttons::kAll));
+}
+
+std::vector<uint8_t> ConsoleCore::CartridgeRam() const { return memory_.mapper().Ram(memory_); }
+
+bool ConsoleCore::SetCartridgeRam(std::span<const uint8_t> ram) {
+  return memory_.mapper().SetRam(memory_, ram);
+}
+
+bool ConsoleCore::CartridgeRamUsed() const { return memory_.mapper().RamUsed(); }
+
+double ConsoleCore::FramesPerSecond() const {
   if (!config_.hardware) return 1000.0 / 19.0;
   return static_cast<double>(CpuClockHz(config_.region)) /
          (timing::CyclesPerLine * vdp_.LinesPerFrame());
-}
-
-void Machine::SoundWrite(uint8_t value) {
-  // The CPU keeps the loop's counter current up to the instruction that writes.
-  sound_->Write(static_cast<uint32_t>(TotalCycles() - frameStartCycles_), value);
-}
-
-std::unique_ptr<Machine> Machine::Create(const MachineConfig& config) {
-  if (config.hardware) return std::make_unique<Console<HardwareZ80>>(config);
-  return std::make_unique<Console<SpecifiedZ80>>(config);
 }
 
 }  // namespace sms

@@ -1,4 +1,4 @@
-// Machine::SaveState and Machine::LoadState: the format of core/save_state.h.
+// ConsoleCore::SaveState and ConsoleCore::LoadState: the format of core/save_state.h.
 #include "core/save_state.h"
 
 #include <algorithm>
@@ -6,8 +6,8 @@
 #include <bit>
 #include <cstring>
 
+#include "core/console.h"
 #include "core/crc32.h"
-#include "core/machine.h"
 #include "core/state_io.h"
 
 namespace sms {
@@ -251,7 +251,7 @@ uint32_t CartridgeCrc(const Memory& memory) { return Crc32(memory.mapper().File(
 
 }  // namespace
 
-std::vector<uint8_t> Machine::SaveState() const {
+std::vector<uint8_t> ConsoleCore::SaveState() const {
   Writer w(192 * 1024);  // a little more than a state, so the bytes are never moved
   for (char c : kStateMagic) w.U8(static_cast<uint8_t>(c));
   w.U16(config_.hardware ? kHiddenCpuVersion : kFirstVersion);
@@ -283,7 +283,7 @@ std::vector<uint8_t> Machine::SaveState() const {
   return std::move(bytes);
 }
 
-bool Machine::LoadState(std::span<const uint8_t> bytes, std::string& error) {
+bool ConsoleCore::LoadState(std::span<const uint8_t> bytes, std::string& error) {
   auto refuse = [&error](const std::string& why) {
     error = why;
     return false;

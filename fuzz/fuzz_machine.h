@@ -31,6 +31,7 @@
 #include "app/platform_host.h"
 #include "app/shell.h"
 #include "core/machine.h"
+#include "core/session.h"
 #include "platform/platform.h"
 
 namespace sms::fuzz {
@@ -138,12 +139,9 @@ inline const PaletteTable& FuzzPalette() {
 inline uint64_t RunMachineOn(FuzzPlatform& platform, bool debugTrap, uint64_t frameLimit,
                              const std::array<FrameEvents, kMaxEventFrames>* script,
                              const MachineConfig& config = {}) {
-  auto machine = Machine::Create(config);
   PlatformHost host(platform);
-  machine->SetHost(&host);
-  machine->SetPalette(FuzzPalette());
-  machine->JoypadPort() = 255;
-  if (debugTrap) machine->AddBreakpoint(kDebugTrapAddress);
+  Session session({config, FuzzPalette(), &host, debugTrap});
+  Machine* machine = &session.machine();
   Form1 form(platform, *machine);
   platform.SetHandlers(&form);
   EventDelivery delivery;

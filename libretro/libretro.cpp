@@ -27,9 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "bus/mapper.h"
+#include "core/console_host.h"
 #include "core/machine.h"
 #include "core/palette.h"
+#include "core/session.h"
 #include "libretro/frame_audio.h"
 #include "libretro/options.h"
 #include "platform/platform.h"
@@ -105,15 +106,21 @@ constexpr PadBit kPadBits[] = {
     {RETRO_DEVICE_ID_JOYPAD_LEFT, 0x04, "Left"},  {RETRO_DEVICE_ID_JOYPAD_RIGHT, 0x08, "Right"},
     {RETRO_DEVICE_ID_JOYPAD_B, 0x10, "Button 1"}, {RETRO_DEVICE_ID_JOYPAD_A, 0x20, "Button 2"},
 };
-constexpr uint8_t kPadBitsMask = 0x3F;
 constexpr unsigned kPorts = 2;
 
-struct Session {
-  Session(const MachineConfig& config, std::vector<uint8_t> content)
-      : machine(Machine::Create(config)), file(std::move(content)), timing(TimingFor(config)) {}
+PaletteTable LoadPalette();
+
+// The machine's set-up is the one every front end shares (core/session.h); around it, what
+// the libretro front end keeps of its own.
+struct Game {
+  Game(const MachineConfig& config, std::vector<uint8_t> content)
+      : session({config, LoadPalette(), &host}),
+        file(std::move(content)),
+        timing(TimingFor(config)) {}
 
   LogHost host;  // outlives the machine that reports to it
-  std::unique_ptr<Machine> machine;
+  Session session;
+  Machine* const machine = &session.machine();
   std::vector<uint8_t> file;  // the content, for reset
   ConsoleTiming timing;
   FrameAudio audio;
@@ -129,7 +136,7 @@ struct Session {
   bool pauseHeld = false;
   bool optionNoticeGiven = false;
 };
-std::unique_ptr<Session> gSession;
+std::unique_ptr<Game> gSession;
 
 std::optional<std::vector<uint8_t>> ContentBytes(const retro_game_info* game, std::string& error) {
   std::vector<uint8_t> bytes;
@@ -204,12 +211,10 @@ bool LoadGame(const retro_game_info* game) {
   }
   DescribeInput();
 
-  auto session = std::make_unique<Session>(ConfigFromOptions(OptionValue), std::move(*content));
+  auto session = std::make_unique<Game>(ConfigFromOptions(OptionValue), std::move(*content));
   Machine& machine = *session->machine;
-  machine.SetHost(&session->host);
-  machine.SetPalette(LoadPalette());
   machine.Start(session->file);
-  session->saveRam = machine.memory().mapper().Ram(machine.memory());
+  session->saveRam = machine.CartridgeRam();
   session->stateSize = machine.SaveState().size();
   Log(RETRO_LOG_INFO, "cartridge of " + std::to_string(session->file.size()) + " bytes, " +
                           (machine.Config().hardware ? "hardware" : "specified") +
@@ -220,22 +225,20 @@ bool LoadGame(const retro_game_info* game) {
 
 // The .srm the front end read into saveRam after the load goes into the machine once, before
 // the first frame or state.
-void ApplyPendingSaveRam(Session& s) {
+void ApplyPendingSaveRam(Game& s) {
   if (!s.saveRamPending) return;
   s.saveRamPending = false;
-  Memory& memory = s.machine->memory();
-  if (!memory.mapper().SetRam(memory, s.saveRam)) {
+  if (!s.machine->SetCartridgeRam(s.saveRam)) {
     Log(RETRO_LOG_WARN, "the cartridge RAM does not take the save file's contents");
   }
 }
 
-void CopySaveRam(Session& s) {
-  const Memory& memory = s.machine->memory();
-  const std::vector<uint8_t> ram = memory.mapper().Ram(memory);
+void CopySaveRam(Game& s) {
+  const std::vector<uint8_t> ram = s.machine->CartridgeRam();
   if (ram.size() == s.saveRam.size()) std::copy(ram.begin(), ram.end(), s.saveRam.begin());
 }
 
-void NoticeOptionChange(Session& s) {
+void NoticeOptionChange(Game& s) {
   bool updated = false;
   if (!Environment(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &updated) || !updated) return;
   const bool hardware = ConfigFromOptions(OptionValue).hardware;
@@ -245,20 +248,19 @@ void NoticeOptionChange(Session& s) {
   Environment(RETRO_ENVIRONMENT_SET_MESSAGE, &message);
 }
 
-void ApplyInput(Session& s) {
+void ApplyInput(Game& s) {
   if (gFrontend.inputPoll) gFrontend.inputPoll();
   if (!gFrontend.inputState) return;
-  uint8_t* pads[kPorts] = {&s.machine->JoypadPort(), &s.machine->Joypad2()};
+  uint8_t held[kPorts] = {};
   bool pause = false;
   for (unsigned port = 0; port < kPorts; ++port) {
-    uint8_t held = 0;
     for (const PadBit& bit : kPadBits) {
-      if (gFrontend.inputState(port, RETRO_DEVICE_JOYPAD, 0, bit.id)) held |= bit.mask;
+      if (gFrontend.inputState(port, RETRO_DEVICE_JOYPAD, 0, bit.id)) held[port] |= bit.mask;
     }
-    *pads[port] = static_cast<uint8_t>((*pads[port] & ~kPadBitsMask) | (~held & kPadBitsMask));
     pause = pause ||
             gFrontend.inputState(port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START) != 0;
   }
+  s.machine->SetJoypads(held[0], held[1]);
   // The console's pause button gives one interrupt per press, however long it is held.
   if (pause && !s.pauseHeld) s.machine->PressPause();
   s.pauseHeld = pause;
@@ -276,21 +278,21 @@ void SendAudio(std::span<const int16_t> samples) {
   }
 }
 
-void RunOneFrame(Session& s) {
+void RunOneFrame(Game& s) {
   NoticeOptionChange(s);
   ApplyPendingSaveRam(s);
   ApplyInput(s);
   s.machine->RunFrame();
   if (gFrontend.video) {
-    gFrontend.video(s.machine->FrameBuffer(), Machine::kPictureWidth,
+    gFrontend.video(s.machine->Pixels(), Machine::kPictureWidth,
                     static_cast<unsigned>(s.machine->PictureHeight()),
                     Machine::kPictureWidth * sizeof(uint32_t));
   }
   SendAudio(s.audio.Frame(s.machine->FrameSound()));
-  if (s.machine->memory().mapper().RamUsed()) CopySaveRam(s);
+  if (s.machine->CartridgeRamUsed()) CopySaveRam(s);
 }
 
-bool Serialize(Session& s, void* data, size_t size) {
+bool Serialize(Game& s, void* data, size_t size) {
   ApplyPendingSaveRam(s);
   const std::vector<uint8_t> state = s.machine->SaveState();
   if (state.size() != size) {
@@ -302,7 +304,7 @@ bool Serialize(Session& s, void* data, size_t size) {
   return true;
 }
 
-bool Unserialize(Session& s, const void* data, size_t size) {
+bool Unserialize(Game& s, const void* data, size_t size) {
   std::string error;
   if (size != s.stateSize) {
     error = "it has " + std::to_string(size) + " bytes, and this cartridge's states have " +
@@ -407,10 +409,7 @@ RETRO_API void retro_reset(void) {
   machine.Start(gSession->file);
   // The hardware profile's start is a power cycle, which clears the cartridge RAM; the
   // battery on the cartridge keeps it, and the front end's copy is what it kept.
-  if (machine.Config().hardware) {
-    sms::Memory& memory = machine.memory();
-    memory.mapper().SetRam(memory, gSession->saveRam);
-  }
+  if (machine.Config().hardware) machine.SetCartridgeRam(gSession->saveRam);
 }
 
 RETRO_API void retro_run(void) {
@@ -446,7 +445,7 @@ RETRO_API void* retro_get_memory_data(unsigned id) {
   if (!gSession) return nullptr;
   switch (id) {
     case RETRO_MEMORY_SAVE_RAM: return gSession->saveRam.data();
-    case RETRO_MEMORY_SYSTEM_RAM: return gSession->machine->memory().SystemRam.data();
+    case RETRO_MEMORY_SYSTEM_RAM: return gSession->machine->WorkRam().data();
     default: return nullptr;
   }
 }
@@ -455,7 +454,7 @@ RETRO_API size_t retro_get_memory_size(unsigned id) {
   if (!gSession) return 0;
   switch (id) {
     case RETRO_MEMORY_SAVE_RAM: return gSession->saveRam.size();
-    case RETRO_MEMORY_SYSTEM_RAM: return gSession->machine->memory().SystemRam.size();
+    case RETRO_MEMORY_SYSTEM_RAM: return gSession->machine->WorkRam().size();
     default: return 0;
   }
 }

@@ -23,13 +23,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/config.h"
 #include "sound/band_limited.h"
 
 namespace sms {
 
 inline constexpr uint32_t kNtscCpuClock = 3579545;  // Hz
 inline constexpr uint32_t kPalCpuClock = 3546893;   // Hz
-inline constexpr int kSoundSampleRate = 48000;      // Hz
 // Amplitude of one channel at attenuation 0 before the output stage; four channels together
 // stay inside 16 bits except for the overshoot of a step when all four rise at once.
 inline constexpr int kChannelFullScale = 8000;

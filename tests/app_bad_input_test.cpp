@@ -29,6 +29,7 @@
 #include "app/cartridge.h"
 #include "app/form1.h"
 #include "app/platform_host.h"
+#include "core/console.h"
 #include "core/machine.h"
 #include "tests/app_machine_fake_platform.h"
 #include "tests/app_temp_folder.h"
@@ -228,7 +229,7 @@ void RunWithDrop(DropRun& run, const std::string& goodPath, const std::string* d
   run.platform.SetHandlers(&form);
   run.platform.onMessages = [&] {
     if (run.platform.presents + 1 != kDropFrame) return;
-    run.counterAtDrop = run.machine->memory().SystemRam[kCounterA & 0x1FFF];
+    run.counterAtDrop = Inside(*run.machine).memory().SystemRam[kCounterA & 0x1FFF];
     if (drop) form.OLEDragDrop({*drop});
   };
   ASSERT_TRUE(form.StartCartridge(goodPath));
@@ -238,10 +239,12 @@ void RunWithDrop(DropRun& run, const std::string& goodPath, const std::string* d
   run.platform.onMessages = nullptr;
 }
 
-const SegaMapper& Sega(Machine& machine) { return *machine.memory().MapperAs<SegaMapper>(); }
+const SegaMapper& Sega(Machine& machine) {
+  return *Inside(machine).memory().MapperAs<SegaMapper>();
+}
 
 std::vector<uint32_t> Picture(Machine& machine) {
-  const uint32_t* pixels = machine.vdp().FrameBuffer();
+  const uint32_t* pixels = Inside(machine).vdp().FrameBuffer();
   return {pixels, pixels + kScreenWidth * kScreenHeight};
 }
 
@@ -271,10 +274,11 @@ TEST_P(BadInputTest, DroppedOntoARunningCartridge) {
     EXPECT_EQ(Sega(m).BankCount, BankCountFor(file.size()));
     const size_t shown = std::min<size_t>(file.size(), kWindowSize);
     EXPECT_TRUE(std::equal(file.begin(), file.begin() + static_cast<ptrdiff_t>(shown),
-                           m.memory().MemoryWindow.begin()));
+                           Inside(m).memory().MemoryWindow.begin()));
     if (row.checkCounterB) {
-      EXPECT_GT(m.memory().SystemRam[kCounterB & 0x1FFF], 0) << "the new cartridge does not run";
-      EXPECT_EQ(m.memory().SystemRam[kCounterA & 0x1FFF], run.counterAtDrop)
+      EXPECT_GT(Inside(m).memory().SystemRam[kCounterB & 0x1FFF], 0)
+          << "the new cartridge does not run";
+      EXPECT_EQ(Inside(m).memory().SystemRam[kCounterA & 0x1FFF], run.counterAtDrop)
           << "the old cartridge still counts";
     }
     return;
@@ -288,11 +292,11 @@ TEST_P(BadInputTest, DroppedOntoARunningCartridge) {
     EXPECT_TRUE(run.platform.boxes.empty()) << run.platform.boxes.front().text;
   }
   // The running cartridge went on as if nothing had been dropped.
-  EXPECT_GT(m.memory().SystemRam[kCounterA & 0x1FFF], 0);
+  EXPECT_GT(Inside(m).memory().SystemRam[kCounterA & 0x1FFF], 0);
   EXPECT_TRUE(Sega(m).RomImage == Sega(r).RomImage);
-  EXPECT_TRUE(m.memory().MemoryWindow == r.memory().MemoryWindow);
-  EXPECT_TRUE(m.memory().SystemRam == r.memory().SystemRam) << "work RAM differs";
-  EXPECT_EQ(m.CpuState().pc, r.CpuState().pc);
+  EXPECT_TRUE(Inside(m).memory().MemoryWindow == Inside(r).memory().MemoryWindow);
+  EXPECT_TRUE(Inside(m).memory().SystemRam == Inside(r).memory().SystemRam) << "work RAM differs";
+  EXPECT_EQ(Inside(m).CpuState().pc, Inside(r).CpuState().pc);
   EXPECT_EQ(m.TotalCycles(), r.TotalCycles());
   EXPECT_TRUE(Picture(m) == Picture(r)) << "the picture differs";
 }

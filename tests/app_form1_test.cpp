@@ -13,6 +13,7 @@
 
 #include "app/form1.h"
 #include "app/platform_host.h"
+#include "core/console.h"
 #include "core/machine.h"
 #include "tests/app_temp_folder.h"
 
@@ -81,7 +82,7 @@ class Form1Test : public ::testing::Test {
                static_cast<std::streamsize>(bytes.size()));
     return path;
   }
-  uint8_t ShownAt(int address) { return machine_->memory().MemoryWindow[address]; }
+  uint8_t ShownAt(int address) { return Inside(*machine_).memory().MemoryWindow[address]; }
 
   WindowDouble platform_;
   std::unique_ptr<Machine> machine_;
@@ -125,11 +126,12 @@ TEST_F(Form1Test, KeysClearAndSetTheirJoypadBits) {
       {"release without press", {{false, kVkDown, 255}}},
   };
   for (const Case& c : cases) {
-    machine_->JoypadPort() = 255;
+    for (int key : {kVkUp, kVkDown, kVkLeft, kVkRight, kVkZ, kVkX}) form_.KeyUp(key);
+    ASSERT_EQ(Inside(*machine_).ports().JoypadPort, 255) << c.what;
     for (size_t i = 0; i < c.steps.size(); ++i) {
       const Step& s = c.steps[i];
       s.down ? form_.KeyDown(s.key) : form_.KeyUp(s.key);
-      EXPECT_EQ(machine_->JoypadPort(), s.joypad) << c.what << ", step " << i;
+      EXPECT_EQ(Inside(*machine_).ports().JoypadPort, s.joypad) << c.what << ", step " << i;
     }
   }
 }
@@ -256,7 +258,7 @@ TEST(Form1, EventsWhileABoxIsOpenRunNestedInIt) {
     PlatformHost host(platform);
     auto machine = Machine::Create();
     machine->SetHost(&host);
-    machine->JoypadPort() = 255;
+    Inside(*machine).ports().JoypadPort = 255;
     Form1 form(platform, *machine);
     platform.frameLimit = 2;
     platform.whileBoxOpen = [&] {
@@ -276,8 +278,8 @@ TEST(Form1, EventsWhileABoxIsOpenRunNestedInIt) {
     EXPECT_FALSE(form.Running());
     EXPECT_EQ(platform.boxes, std::vector<std::string>{"Unknown opcode 0xED 119"});
     EXPECT_EQ(platform.presents, c.presents);
-    EXPECT_EQ(machine->memory().SystemRam[0], c.joypadRead);
-    EXPECT_EQ(machine->memory().SystemRam[1], c.otherRan);
+    EXPECT_EQ(Inside(*machine).memory().SystemRam[0], c.joypadRead);
+    EXPECT_EQ(Inside(*machine).memory().SystemRam[1], c.otherRan);
   }
 }
 

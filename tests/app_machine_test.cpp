@@ -12,7 +12,9 @@
 #include "app/platform_host.h"
 #include "app/shell.h"
 #include "app/window_loop.h"
+#include "core/console.h"
 #include "core/machine.h"
+#include "core/session.h"
 #include "tests/app_machine_fake_platform.h"
 
 namespace sms {
@@ -61,7 +63,7 @@ struct Console {
     platform.frameLimit = frames;
     RunWindowLoop(machine, platform, window);
   }
-  uint8_t Ram(uint32_t address) { return machine.memory().ReadByte(address); }
+  uint8_t Ram(uint32_t address) { return Inside(machine).memory().ReadByte(address); }
   uint16_t RamWord(uint32_t address) {
     return static_cast<uint16_t>(Ram(address) | Ram(address + 1) << 8);
   }
@@ -90,15 +92,15 @@ TEST(Machine, InterruptAcceptanceCases) {
     EXPECT_EQ(console.Ram(kResult), c.result0) << c.rom;
     EXPECT_EQ(console.Ram(kResult + 1), c.result1) << c.rom;
     EXPECT_EQ(console.RamWord(kResult + 2), c.stackInRam) << c.rom;
-    EXPECT_FALSE(console.machine.CpuState().iff1) << c.rom;
-    EXPECT_FALSE(console.machine.CpuState().halted) << c.rom;
+    EXPECT_FALSE(Inside(console.machine).CpuState().iff1) << c.rom;
+    EXPECT_FALSE(Inside(console.machine).CpuState().halted) << c.rom;
   }
   // The high byte of that push went to 0x0000, which is ROM.
   Console console;
   ASSERT_TRUE(console.Drop("irq_push_sp1"));
   console.Run(2);
   EXPECT_EQ(console.Ram(0x0000), 0xC3);  // still "jp start"
-  EXPECT_EQ(console.machine.memory().SystemRam[0x1FFF], 0x04);
+  EXPECT_EQ(Inside(console.machine).memory().SystemRam[0x1FFF], 0x04);
 }
 
 TEST(Machine, EiAcceptsAPendingRequestBeforeTheNextInstruction) {
@@ -115,7 +117,7 @@ TEST(Machine, DebugTrapOnlyWhenArmed) {
   SKIP_WITHOUT_ROM("trap");
   for (bool armed : {false, true}) {
     Console console;
-    if (armed) console.machine.AddBreakpoint(kDebugTrapAddress);
+    if (armed) Inside(console.machine).AddBreakpoint(kDebugTrapAddress);
     ASSERT_TRUE(console.Drop("trap"));
     console.Run(1);
     EXPECT_EQ(console.Ram(kResult), 1) << "the program goes on after the box";
@@ -133,14 +135,14 @@ TEST(Machine, DebugTrapOnlyWhenArmed) {
 TEST(Machine, ProgramsSeeThePortMap) {
   SKIP_WITHOUT_ROM("ports");
   Console console;
-  console.machine.JoypadPort() = 0xEE;  // Up and button 1 held
+  Inside(console.machine).ports().JoypadPort = 0xEE;  // Up and button 1 held
   ASSERT_TRUE(console.Drop("ports"));
   console.Run(1);
   const uint8_t expected[] = {0xEE, 0xEE, 0xFF, 0xFF, 0xFF, 0xFF, 0xEE};
   for (uint32_t i = 0; i < std::size(expected); ++i) {
     EXPECT_EQ(console.Ram(kResult + i), expected[i]) << "read " << i;
   }
-  const Vdp& vdp = console.machine.vdp();
+  const Vdp& vdp = Inside(console.machine).vdp();
   EXPECT_EQ(vdp.VdpReg(10), 5) << "OUT (C),r reaches port C whatever B holds";
   EXPECT_EQ(vdp.VdpReg(8), 0x21) << "0xBD is a control port for writes";
   EXPECT_EQ(vdp.VRam()[0x0010], 0x77) << "0x03 is a data port for writes";

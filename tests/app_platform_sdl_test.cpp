@@ -15,6 +15,7 @@
 
 #include "app/form1.h"
 #include "app/player.h"
+#include "core/console.h"
 #include "core/machine.h"
 #include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/sdl_platform.h"
@@ -281,21 +282,22 @@ TEST(SdlGamepad, TheFirstPadDrivesJoypadOne) {
   VirtualPad first, second;
   ASSERT_TRUE(first.ok() && second.ok()) << SDL_GetError();
   platform->ProcessMessages();
-  EXPECT_EQ(machine->JoypadPort(), 0xFF);
+  EXPECT_EQ(Inside(*machine).ports().JoypadPort, 0xFF);
   first.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
   first.Button(SDL_CONTROLLER_BUTTON_B, true);
   second.Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
   platform->ProcessMessages();
-  EXPECT_EQ(machine->JoypadPort(), 0xD7) << "Right and button 2";
-  EXPECT_EQ(machine->Joypad2(), 0xFD) << "Down";
+  EXPECT_EQ(Inside(*machine).ports().JoypadPort, 0xD7) << "Right and button 2";
+  EXPECT_EQ(Inside(*machine).ports().Joypad2, 0xFD) << "Down";
   form.KeyDown(kVkRight);
   form.KeyUp(kVkRight);
-  EXPECT_EQ(machine->JoypadPort(), 0xD7) << "the keyboard's Right released, the pad's held";
+  EXPECT_EQ(Inside(*machine).ports().JoypadPort, 0xD7)
+      << "the keyboard's Right released, the pad's held";
   // The first pad unplugged: the second moves up and drives joypad 1.
   first.Unplug();
   platform->ProcessMessages();
-  EXPECT_EQ(machine->JoypadPort(), 0xFD);
-  EXPECT_EQ(machine->Joypad2(), 0xFF);
+  EXPECT_EQ(Inside(*machine).ports().JoypadPort, 0xFD);
+  EXPECT_EQ(Inside(*machine).ports().Joypad2, 0xFF);
 }
 
 TEST(SdlMessageBox, KeepsItsOwnEventsAndHandsOnTheRest) {

@@ -23,6 +23,7 @@
 #include "app/player_files.h"
 #include "app/player_zip.h"
 #include "app/window_loop.h"
+#include "core/console.h"
 #include "core/crc32.h"
 #include "core/machine.h"
 #include "tests/app_machine_fake_platform.h"
@@ -202,9 +203,9 @@ struct BatteryRig {
     platform.realFiles = true;
     machine->Start(std::vector<uint8_t>(0x100, 0));
   }
-  void MapRam() { machine->memory().WriteByte(0xFFFC, 0x08); }
-  void Poke(uint8_t value) { machine->memory().WriteByte(0x8000, value); }
-  uint8_t RamByte() { return machine->memory().mapper().Ram(machine->memory())[0]; }
+  void MapRam() { Inside(*machine).memory().WriteByte(0xFFFC, 0x08); }
+  void Poke(uint8_t value) { Inside(*machine).memory().WriteByte(0x8000, value); }
+  uint8_t RamByte() { return Inside(*machine).memory().mapper().Ram(Inside(*machine).memory())[0]; }
 };
 
 TEST(BatterySave, WrittenSoonAfterChangesAndReadBack) {
@@ -377,7 +378,9 @@ TEST(BatterySave, ADropWritesTheLeavingCartridgesSave) {
   Player player(platform, *machine, options);
   Form1 form(platform, *machine);
   form.SetPlayer(&player);
-  auto count = [&machine] { return machine->memory().mapper().Ram(machine->memory())[0]; };
+  auto count = [&machine] {
+    return Inside(*machine).memory().mapper().Ram(Inside(*machine).memory())[0];
+  };
 
   ASSERT_TRUE(form.StartCartridge(folder.Path("a.sms")));
   for (int i = 0; i < 3; ++i) machine->RunFrame();
@@ -499,9 +502,9 @@ TEST(ZipCartridge, TheFirstImageByExtensionAndEveryRefusal) {
 
 // A machine that counts the pause button's presses (the real one's NMI comes with the
 // hardware profile).
-class PauseCounter final : public Machine {
+class PauseCounter final : public ConsoleCore {
  public:
-  PauseCounter() : Machine(MachineConfig{}) {}
+  PauseCounter() : ConsoleCore(MachineConfig{}) {}
   void ResetCpu() override {}
   FrameInfo RunCpuFrame() override { return {}; }
   void PressPause() override { ++presses; }
@@ -524,27 +527,27 @@ TEST(PlayerKeys, KeyboardAndPadsShareTheJoypadsAndPausePressesOnce) {
   auto up = [&](int key) { EXPECT_TRUE(player.KeyUp(key)) << key; };
 
   down(kVkUp);
-  EXPECT_EQ(machine.JoypadPort(), 0xFE);
+  EXPECT_EQ(Inside(machine).ports().JoypadPort, 0xFE);
   player.GamepadChanged(0, kPadUp | kPadButton1);
-  EXPECT_EQ(machine.JoypadPort(), 0xEE);
+  EXPECT_EQ(Inside(machine).ports().JoypadPort, 0xEE);
   up(kVkUp);
-  EXPECT_EQ(machine.JoypadPort(), 0xEE) << "the pad still holds Up";
+  EXPECT_EQ(Inside(machine).ports().JoypadPort, 0xEE) << "the pad still holds Up";
   player.GamepadChanged(0, kPadLeft | kPadRight);
-  EXPECT_EQ(machine.JoypadPort(), 0xF3);
+  EXPECT_EQ(Inside(machine).ports().JoypadPort, 0xF3);
   player.GamepadChanged(0, 0);
-  EXPECT_EQ(machine.JoypadPort(), 0xFF);
+  EXPECT_EQ(Inside(machine).ports().JoypadPort, 0xFF);
 
   // Joypad 2: the second keyboard set and the second pad.
   down('I');
   down('H');
-  EXPECT_EQ(machine.Joypad2(), 0xDE);
+  EXPECT_EQ(Inside(machine).ports().Joypad2, 0xDE);
   player.GamepadChanged(1, kPadDown);
-  EXPECT_EQ(machine.Joypad2(), 0xDC);
+  EXPECT_EQ(Inside(machine).ports().Joypad2, 0xDC);
   up('I');
   up('H');
   player.GamepadChanged(1, 0);
-  EXPECT_EQ(machine.Joypad2(), 0xFF);
-  EXPECT_EQ(machine.JoypadPort(), 0xFF) << "joypad 1 untouched";
+  EXPECT_EQ(Inside(machine).ports().Joypad2, 0xFF);
+  EXPECT_EQ(Inside(machine).ports().JoypadPort, 0xFF) << "joypad 1 untouched";
 
   // One press per press: auto-repeat and release add none; Start on the first pad too.
   down(kVkReturn);
@@ -626,7 +629,7 @@ TEST(PlayerKeys, StateSlotsRoundTripAndRefusalsChangeNothing) {
   player.KeyDown(kVkDown);
   player.KeyDown(kVkF7);
   EXPECT_EQ(platform.title, "Sega Master System Emulator - state 1 loaded");
-  EXPECT_EQ(machine->JoypadPort(), 0xFD);
+  EXPECT_EQ(Inside(*machine).ports().JoypadPort, 0xFD);
   player.KeyUp(kVkDown);
   EXPECT_TRUE(machine->SaveState() == at30) << "the machine is as it was at frame 30";
 
@@ -693,12 +696,12 @@ struct RecordingMachine {
 
   FrameInfo RunFrame() {
     const FrameInfo info = machine.RunFrame();
-    frames.push_back(Crc32(std::span(reinterpret_cast<const uint8_t*>(machine.FrameBuffer()),
+    frames.push_back(Crc32(std::span(reinterpret_cast<const uint8_t*>(machine.Pixels()),
                                      size_t{kScreenWidth} * kScreenHeight * 4)));
     if (frames.size() == limit) platform.EndProgram();
     return info;
   }
-  const uint32_t* FrameBuffer() const { return machine.FrameBuffer(); }
+  const uint32_t* Pixels() const { return machine.Pixels(); }
   int PictureHeight() const { return machine.PictureHeight(); }
 };
 

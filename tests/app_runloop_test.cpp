@@ -97,7 +97,7 @@ struct FrameCounter {
   int height = 192;
   std::vector<uint32_t> picture = std::vector<uint32_t>(256 * 224);
   void RunFrame() { ++frames; }
-  const uint32_t* FrameBuffer() const { return picture.data(); }
+  const uint32_t* Pixels() const { return picture.data(); }
   int PictureHeight() const { return height; }
 };
 
@@ -299,7 +299,7 @@ TEST(RunLoop, FrameEndProcessesInputOnlyWhenPendingThenPresents) {
     f.Run(2);
     EXPECT_EQ(f.platform.events, c.events);
     EXPECT_EQ(f.machine.frames, 2u);
-    EXPECT_EQ(f.platform.lastPresented, f.machine.FrameBuffer());
+    EXPECT_EQ(f.platform.lastPresented, f.machine.Pixels());
   }
 }
 

@@ -3,12 +3,9 @@
 // staying quiet once the program is ending.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "app/platform_host.h"
 #include "bus/console_bus.h"
 #include "tests/app_machine_fake_platform.h"
-#include "z80/cpu.h"
 
 namespace sms {
 namespace {
@@ -22,18 +19,10 @@ struct BusFixture {
   Memory memory;
   Vdp vdp{palette};
   Ports ports{vdp};
-  ConsoleBus bus{memory, ports, vdp};
-  Cpu<ConsoleBus> cpu{bus};
+  Clock clock;
+  ConsoleBus bus{memory, ports, vdp, clock};
 
   BusFixture() { bus.SetHost(&host); }
-
-  // Four pages, every byte of page p holding 0x10 + p, pages 0-2 in the window.
-  void FourPages() {
-    std::vector<uint8_t> file(4 * kPageSize);
-    for (uint32_t i = 0; i < 4 * kPageSize; ++i)
-      file[i] = static_cast<uint8_t>(0x10 + i / kPageSize);
-    memory.InsertCartridge(file);
-  }
 };
 
 TEST(ConsoleBus, DebugTrapShowsTheScanlineInDecimalThenBeeps) {
@@ -65,35 +54,6 @@ TEST(ConsoleBus, ReportsGoToADefaultTitledBoxUntilTheProgramEnds) {
   // Without a host, reports go nowhere.
   f.bus.SetHost(nullptr);
   f.bus.Report("nobody listens");
-}
-
-// The CPU's word and stack procedures on this bus at the top of memory, where they meet the
-// paging registers and the end of the address space.
-TEST(ConsoleBus, WordAccessAtTheTopOfMemory) {
-  {
-    BusFixture f;
-    f.FourPages();
-    f.cpu.RegSP = 0x0000;
-    f.cpu.PushWord(0x0103);  // low byte to 0xFFFE (slot 1), high byte to 0xFFFF (slot 2)
-    EXPECT_EQ(f.cpu.RegSP, 0xFFFE);
-    EXPECT_EQ(f.bus.ReadByte(0x4000), 0x13);
-    EXPECT_EQ(f.bus.ReadByte(0x8000), 0x11);
-  }
-  {
-    BusFixture f;
-    f.FourPages();
-    f.cpu.WriteWord(0xFFFF, 0x1203);  // 3 pages slot 2; the high byte lands on ROM at 0
-    EXPECT_EQ(f.bus.ReadByte(0x8000), 0x13);
-    EXPECT_EQ(f.bus.ReadByte(0x0000), 0x10);
-    EXPECT_EQ(f.cpu.ReadWord(0xFFFF), 0x0003);
-    f.cpu.RegSP = 0xFFFF;
-    EXPECT_EQ(f.cpu.PopWord(), 0x0003);
-    EXPECT_EQ(f.cpu.RegSP, 0x0001);
-    f.cpu.RegPC = 0xFFFF;
-    EXPECT_EQ(f.cpu.FetchByte(), 0x03);
-    EXPECT_EQ(f.cpu.RegPC, 0x10000u);
-    EXPECT_EQ(f.cpu.FetchByte(), 0x00);
-  }
 }
 
 }  // namespace

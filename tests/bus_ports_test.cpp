@@ -33,29 +33,32 @@ struct RecordingVdp {
   uint8_t VdpHCounter(int cycle) const { return static_cast<uint8_t>(0x40 + cycle); }
 };
 
-struct RecordingSound : SoundPortSink {
+// The sound generator's side of its ports: what it hears, and when.
+struct RecordingSound {
   std::vector<uint8_t> heard;
-  void SoundWrite(uint8_t value) override { heard.push_back(value); }
+  std::vector<uint32_t> at;
+  void Write(uint32_t cycleInFrame, uint8_t value) {
+    heard.push_back(value);
+    at.push_back(cycleInFrame);
+  }
 };
 
-struct ScriptedClock : LineClock {
-  int cycle = 0;
-  int CycleInLine() const override { return cycle; }
-};
-
-// The real console's decoder on a recording VDP, with a sound sink and a line clock.
+// The real console's decoder on a recording VDP and sound generator; each write happens at
+// `cycle` of its line (and of its frame, 1000 lines on).
 struct HardwarePorts {
   explicit HardwarePorts(Region region = Region::kNtsc) {
     ports.AttachSound(&sound);
-    ports.UseHardwareDecoder(region, &clock);
+    ports.UseHardwareDecoder(region);
   }
   uint8_t In(uint8_t port) { return ports.PortIn(port); }
-  void Out(uint8_t port, uint8_t value) { ports.PortOut(port, value); }
+  void Out(uint8_t port, uint8_t value) {
+    ports.PortOut(port, value, {static_cast<uint32_t>(1000 * 228 + cycle), cycle});
+  }
 
   RecordingVdp vdp;
   RecordingSound sound;
-  ScriptedClock clock;
-  BasicPorts<RecordingVdp> ports{vdp};
+  int cycle = 0;
+  BasicPorts<RecordingVdp, RecordingSound> ports{vdp};
 };
 
 // The console's port map, as a program sees it.
@@ -134,6 +137,7 @@ TEST(Ports, TheSpecifiedDecoderIgnoresTheRealConsolesIo) {
 TEST(Ports, HardwareDecoderEveryOutputPort) {
   for (int port = 0; port < 256; ++port) {
     HardwarePorts h;
+    h.cycle = 17;
     h.Out(static_cast<uint8_t>(port), 0xAB);
     std::string vdpOp;
     PortLatches latches;
@@ -149,6 +153,10 @@ TEST(Ports, HardwareDecoderEveryOutputPort) {
     }
     EXPECT_EQ(h.vdp.last, vdpOp) << "OUT port 0x" << std::hex << port;
     EXPECT_EQ(h.sound.heard, sound) << "OUT port 0x" << std::hex << port;
+    // A sound write carries the cycle of its frame that the bus handed down.
+    if (!sound.empty()) {
+      EXPECT_EQ(h.sound.at, std::vector<uint32_t>{1000 * 228 + 17});
+    }
     EXPECT_EQ(h.ports.Latches().memoryControl, latches.memoryControl) << std::hex << port;
     EXPECT_EQ(h.ports.Latches().ioControl, latches.ioControl) << std::hex << port;
   }
@@ -293,9 +301,9 @@ TEST(Ports, HCounterLatchedWhenATHPinChanges) {
   };
   HardwarePorts h;
   for (const Step& s : steps) {
-    h.clock.cycle = s.cycle;
+    h.cycle = s.cycle;
     h.Out(0x3F, s.written);
-    h.clock.cycle = 200;
+    h.cycle = 200;
     EXPECT_EQ(h.In(0x7F), s.read) << std::hex << +s.written;
     EXPECT_EQ(h.In(0x41), s.read) << "a mirror";
   }

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "core/console.h"
 #include "core/machine.h"
 
 namespace sms {
@@ -36,7 +37,7 @@ struct Recorder final : ConsoleHost {
   };
   std::vector<Hit> hits;
   void BreakpointReached(uint32_t address, int32_t line) override {
-    hits.push_back({address, line, machine->vdp().VdpIrq()});
+    hits.push_back({address, line, Inside(*machine).vdp().VdpIrq()});
   }
 };
 
@@ -57,7 +58,7 @@ TEST(Breakpoints, ReportEveryTopAtTheirAddressInterruptOrNot) {
     host.machine = machine.get();
     machine->SetHost(&host);
     machine->Start(WaitingCartridge());
-    for (uint32_t address : c.breakpoints) machine->AddBreakpoint(address);
+    for (uint32_t address : c.breakpoints) Inside(*machine).AddBreakpoint(address);
     machine->RunFrame();
     machine->RunFrame();
     EXPECT_EQ(!host.hits.empty(), c.expectHits) << c.what;
@@ -79,7 +80,7 @@ TEST(Breakpoints, SteppingRunsTheSameMachine) {
   auto stepped = Machine::Create();
   plain->Start(WaitingCartridge());
   stepped->Start(WaitingCartridge());
-  stepped->AddBreakpoint(0x0522);
+  Inside(*stepped).AddBreakpoint(0x0522);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(stepped->RunFrame().cycles, plain->RunFrame().cycles);
   }

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/console.h"
 #include "core/machine.h"
 #include "tests/vdp_fixture.h"
 #include "tests/vdp_png.h"
@@ -95,14 +96,14 @@ void ExpectRow(const Row& row) {
   for (const RamBytes& ram : row.ram) {
     std::vector<int> seen;
     for (size_t i = 0; i < ram.bytes.size(); ++i) {
-      seen.push_back(machine->memory().ReadByte(ram.address + static_cast<uint32_t>(i)));
+      seen.push_back(Inside(*machine).memory().ReadByte(ram.address + static_cast<uint32_t>(i)));
     }
     EXPECT_EQ(seen, ram.bytes) << what << ", RAM from " << std::hex << ram.address;
   }
   EXPECT_EQ(machine->PictureHeight(), row.height) << what;
   if (!row.golden.empty()) {
     SCOPED_TRACE(what);
-    ExpectGolden(row.golden, machine->FrameBuffer(), machine->PictureHeight());
+    ExpectGolden(row.golden, machine->Pixels(), machine->PictureHeight());
   }
   if (row.also) {
     SCOPED_TRACE(what);
@@ -111,7 +112,7 @@ void ExpectRow(const Row& row) {
 }
 
 bool Undrawn(const Machine& machine) {
-  const std::vector<uint8_t>& frame = machine.vdp().ConsoleFrame();
+  const std::vector<uint8_t>& frame = Inside(machine).vdp().ConsoleFrame();
   return std::all_of(frame.begin(), frame.end(), [](uint8_t p) { return p == kUndrawnPixel; });
 }
 
@@ -126,11 +127,11 @@ TEST(Cartridges, OwnCartridgesInEachProfile) {
 
   // Two H counter latches 83 cycles apart in one line: 62 or 63 counts.
   auto latchedApart = [](const Machine& m) {
-    const int first = m.memory().ReadByte(0xC004);
-    const int second = m.memory().ReadByte(0xC005);
+    const int first = Inside(m).memory().ReadByte(0xC004);
+    const int second = Inside(m).memory().ReadByte(0xC005);
     EXPECT_GE(second - first, 62) << first << " then " << second;
     EXPECT_LE(second - first, 63) << first << " then " << second;
-    EXPECT_EQ(m.memory().ReadByte(0xC006), second) << "the latch holds";
+    EXPECT_EQ(Inside(m).memory().ReadByte(0xC006), second) << "the latch holds";
   };
   const RamBytes exportConsole{0xC000, {1, 0xC0, 0x00, 1}};
 
@@ -195,14 +196,14 @@ TEST(Cartridges, OwnCartridgesInEachProfile) {
        {{0xC000, {0, 0, 0}}},
        "",
        192,
-       [](const Machine& m) { EXPECT_TRUE(m.CpuState().halted); }},
+       [](const Machine& m) { EXPECT_TRUE(Inside(m).CpuState().halted); }},
       {"halt_display",
        kSpecified,
        100,
        {{0xC000, {100, 0xC1, 0}}},
        "",
        192,
-       [](const Machine& m) { EXPECT_TRUE(m.CpuState().halted); }},
+       [](const Machine& m) { EXPECT_TRUE(Inside(m).CpuState().halted); }},
   };
   for (const Row& row : rows) {
     if (!fs::exists(OwnCartridge(row.cartridge))) {
@@ -224,7 +225,7 @@ TEST(Cartridges, Palette64ShowsItsBandsOnTheRealConsole) {
   for (const MachineConfig& config : {kNtsc, kPal}) {
     auto machine = RunCartridge(ThirdPartyCartridge("palette64.sms"), config, 10);
     SCOPED_TRACE(Name(config));
-    const std::vector<uint8_t>& frame = machine->vdp().ConsoleFrame();
+    const std::vector<uint8_t>& frame = Inside(*machine).vdp().ConsoleFrame();
     std::vector<uint8_t> bands;
     for (int line = 0; line < 192; ++line) {
       const uint8_t* row = frame.data() + line * 256;
@@ -255,15 +256,15 @@ TEST(Cartridges, ZexallFindsItsScreenModeOnTheRealConsole) {
 
   auto withUp = Machine::Create(kSpecified);
   withUp->SetPalette(ConsolePalette());
-  withUp->JoypadPort() = 0xFE;
+  Inside(*withUp).ports().JoypadPort = 0xFE;
   withUp->Start(ReadFile(path));
   for (int f = 0; f < kFrames; ++f) {
     withUp->RunFrame();
-    if (f == 29) withUp->JoypadPort() = 0xFF;
+    if (f == 29) Inside(*withUp).ports().JoypadPort = 0xFF;
   }
 
   auto colours = [](const Machine& m) {
-    const uint32_t* pixels = m.FrameBuffer();
+    const uint32_t* pixels = m.Pixels();
     return std::set<uint32_t>(pixels, pixels + 256 * 192).size();
   };
   EXPECT_EQ(colours(*plain), 1u) << "the specified console's screen stays one colour";
@@ -271,9 +272,9 @@ TEST(Cartridges, ZexallFindsItsScreenModeOnTheRealConsole) {
   int textPixels = 0;
   for (int y = 0; y < 192; ++y) {
     for (int x = 16; x < 256; ++x) {
-      const uint32_t pixel = hardware->FrameBuffer()[y * 256 + x];
-      ASSERT_EQ(pixel, withUp->FrameBuffer()[y * 256 + x]) << "x " << x << ", y " << y;
-      if (pixel != hardware->FrameBuffer()[0]) ++textPixels;
+      const uint32_t pixel = hardware->Pixels()[y * 256 + x];
+      ASSERT_EQ(pixel, withUp->Pixels()[y * 256 + x]) << "x " << x << ", y " << y;
+      if (pixel != hardware->Pixels()[0]) ++textPixels;
     }
   }
   EXPECT_GT(textPixels, 1000) << "a screen of text, not a blank one";

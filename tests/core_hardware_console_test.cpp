@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/console.h"
 #include "core/machine.h"
 #include "core/save_state.h"
 #include "tests/core_state_bytes.h"
@@ -61,29 +62,33 @@ TEST(HardwareConsole, ADropIsAPowerCycleOnlyOnTheRealConsole) {
     RunFrames(*machine, 2);
     machine->Start(Rom("drop_a"));
     RunFrames(*machine, 2);
-    ASSERT_EQ(machine->memory().ReadByte(kResult), 0xAA);
-    ASSERT_EQ(machine->vdp().VdpCode(), 3);
-    machine->ports().SetLatches({.ioControl = 0x55, .memoryControl = 0xFF, .hCounter = 0x12});
+    ASSERT_EQ(Inside(*machine).memory().ReadByte(kResult), 0xAA);
+    ASSERT_EQ(Inside(*machine).vdp().VdpCode(), 3);
+    Inside(*machine).ports().SetLatches(
+        {.ioControl = 0x55, .memoryControl = 0xFF, .hCounter = 0x12});
     const uint64_t cycles = machine->TotalCycles();
     const uint64_t frames = machine->Frames();
 
     machine->Start(Rom("battery"));
     EXPECT_EQ(machine->Frames(), frames) << "the frame count carries on";
     EXPECT_EQ(machine->TotalCycles(), cycles) << "and so do the cycles";
-    EXPECT_EQ(machine->memory().ReadByte(kResult), c.powerCycle ? 0x00 : 0xAA) << "work RAM";
-    EXPECT_EQ(machine->vdp().VdpCode(), c.powerCycle ? 0 : 3) << "the VDP";
-    EXPECT_EQ(machine->ports().Latches() == PortLatches{}, c.powerCycle) << "the port latches";
-    EXPECT_EQ(machine->loop().CurrentLine, 0);
-    EXPECT_EQ(machine->loop().Started, !c.powerCycle) << "the loop starts afresh";
+    EXPECT_EQ(Inside(*machine).memory().ReadByte(kResult), c.powerCycle ? 0x00 : 0xAA)
+        << "work RAM";
+    EXPECT_EQ(Inside(*machine).vdp().VdpCode(), c.powerCycle ? 0 : 3) << "the VDP";
+    EXPECT_EQ(Inside(*machine).ports().Latches() == PortLatches{}, c.powerCycle)
+        << "the port latches";
+    EXPECT_EQ(Inside(*machine).loop().CurrentLine, 0);
+    EXPECT_EQ(Inside(*machine).loop().Started, !c.powerCycle) << "the loop starts afresh";
     const FrameInfo frame = machine->RunFrame();
     if (c.powerCycle) {
       // A whole frame from its top, less than an instruction over.
-      const uint64_t frameCycles = 228u * static_cast<uint64_t>(machine->vdp().LinesPerFrame());
+      const uint64_t frameCycles =
+          228u * static_cast<uint64_t>(Inside(*machine).vdp().LinesPerFrame());
       EXPECT_GE(frame.cycles, frameCycles);
       EXPECT_LT(frame.cycles, frameCycles + 23);
     }
     EXPECT_EQ(frame.number, frames + 1);
-    const Memory& memory = machine->memory();
+    const Memory& memory = Inside(*machine).memory();
     EXPECT_EQ(memory.mapper().Ram(memory)[0], c.powerCycle ? 1 : 2) << "the cartridge RAM";
   }
 }
@@ -93,7 +98,7 @@ TEST(HardwareConsole, ABatterySaveGoesInAfterThePowerCycle) {
   SKIP_WITHOUT_ROM("battery");
   auto machine = Machine::Create({.hardware = true});
   machine->Start(Rom("battery"));
-  Memory& memory = machine->memory();
+  Memory& memory = Inside(*machine).memory();
   std::vector<uint8_t> saved = memory.mapper().Ram(memory);
   ASSERT_EQ(saved.size(), 0x8000u) << "both banks";
   saved[0] = 41;
@@ -116,9 +121,11 @@ Latched WithLatches() {
   Latched l{Machine::Create({.hardware = true, .region = Region::kJapan}), {}};
   l.machine->Start(Rom("region"));
   RunFrames(*l.machine, 1);
-  l.machine->ports().SetLatches({.ioControl = 0x55, .memoryControl = 0xAF, .hCounter = 0x33});
-  l.machine->Joypad2() = 0xF0;
-  l.machine->ResetHeld() = true;
+  Inside(*l.machine)
+      .ports()
+      .SetLatches({.ioControl = 0x55, .memoryControl = 0xAF, .hCounter = 0x33});
+  Inside(*l.machine).ports().Joypad2 = 0xF0;
+  Inside(*l.machine).ports().ResetHeld = true;
   l.state = l.machine->SaveState();
   return l;
 }
@@ -138,9 +145,9 @@ TEST(HardwareConsole, StatesKeepThePortLatches) {
   other->Start(Rom("region"));
   std::string error;
   ASSERT_TRUE(other->LoadState(l.state, error)) << error;
-  EXPECT_TRUE(other->ports().Latches() == l.machine->ports().Latches());
-  EXPECT_EQ(other->Joypad2(), 0xF0);
-  EXPECT_TRUE(other->ResetHeld());
+  EXPECT_TRUE(Inside(*other).ports().Latches() == Inside(*l.machine).ports().Latches());
+  EXPECT_EQ(Inside(*other).ports().Joypad2, 0xF0);
+  EXPECT_TRUE(Inside(*other).ports().ResetHeld);
   EXPECT_EQ(other->SaveState(), l.state);
 }
 
@@ -173,7 +180,7 @@ TEST(HardwareConsole, AStateWithoutTheLatches) {
 
   auto machine = Machine::Create({.hardware = true, .region = Region::kJapan});
   machine->Start(Rom("region"));
-  machine->Joypad2() = 0xEE;
+  Inside(*machine).ports().Joypad2 = 0xEE;
   std::string error;
   const std::vector<uint8_t> before = machine->SaveState();
   EXPECT_FALSE(machine->LoadState(cut, error));
@@ -182,8 +189,9 @@ TEST(HardwareConsole, AStateWithoutTheLatches) {
 
   cut[8] = 1;
   ASSERT_TRUE(machine->LoadState(cut, error)) << error;
-  EXPECT_TRUE(machine->ports().Latches() == PortLatches{});
-  EXPECT_EQ(machine->Joypad2(), 0xEE) << "the inputs stay as the front end holds them";
+  EXPECT_TRUE(Inside(*machine).ports().Latches() == PortLatches{});
+  EXPECT_EQ(Inside(*machine).ports().Joypad2, 0xEE)
+      << "the inputs stay as the front end holds them";
 }
 
 // The hardware profile's CPU keeps hidden state between instructions (MEMPTR, the Q latch,
@@ -196,12 +204,12 @@ TEST(HardwareConsole, StatesKeepTheCpusHiddenState) {
   auto machine = Machine::Create(config);
   machine->Start(Rom("region"));
   RunFrames(*machine, 1);
-  Z80State cpu = machine->CpuState();
+  Z80State cpu = Inside(*machine).CpuState();
   cpu.memptr = 0xBEEF;
   cpu.q = 0x28;
   cpu.interruptHold = 1;
   cpu.nmiPending = true;
-  machine->SetCpuState(cpu);
+  Inside(*machine).SetCpuState(cpu);
   const std::vector<uint8_t> state = machine->SaveState();
   const size_t at = SectionOffset(state, "CPU ");
   ASSERT_EQ(GetU32(state, at + 4), kCpuRegisterBytes + 5);
@@ -214,7 +222,7 @@ TEST(HardwareConsole, StatesKeepTheCpusHiddenState) {
   other->Start(Rom("region"));
   std::string error;
   ASSERT_TRUE(other->LoadState(state, error)) << error;
-  EXPECT_EQ(other->CpuState(), cpu);
+  EXPECT_EQ(Inside(*other).CpuState(), cpu);
   EXPECT_EQ(other->SaveState(), state);
 
   ASSERT_TRUE(other->LoadState(WithoutHiddenCpu(state, 2), error)) << error;
@@ -223,7 +231,7 @@ TEST(HardwareConsole, StatesKeepTheCpusHiddenState) {
   reset.q = 0;
   reset.interruptHold = 0;
   reset.nmiPending = false;
-  EXPECT_EQ(other->CpuState(), reset);
+  EXPECT_EQ(Inside(*other).CpuState(), reset);
 
   std::vector<uint8_t> bad = state;
   bad[hidden + 3] = 4;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/console.h"
 #include "core/crc32.h"
 #include "core/machine.h"
 #include "core/save_state.h"
@@ -48,13 +49,13 @@ PaletteTable Palette() {
 std::unique_ptr<Machine> Started(const std::vector<uint8_t>& cartridge) {
   auto machine = Machine::Create();
   machine->SetPalette(Palette());
-  machine->JoypadPort() = 0xFF;
+  Inside(*machine).ports().JoypadPort = 0xFF;
   machine->Start(cartridge);
   return machine;
 }
 
 uint32_t PictureCrc(const Machine& machine) {
-  const uint32_t* pixels = machine.FrameBuffer();
+  const uint32_t* pixels = machine.Pixels();
   return Crc32({reinterpret_cast<const uint8_t*>(pixels), 256 * 192 * sizeof(uint32_t)});
 }
 
@@ -111,11 +112,12 @@ TEST(SaveState, TheMixCartridgeIsCaughtInsideItsHandlerWithCartridgeRamMapped) {
   if (!fs::exists(path)) GTEST_SKIP() << "cartridge not built: " << path;
   auto machine = Started(ReadBytes(path));
   RunFrames(*machine, 30);  // VRAM is filled by then
-  const uint32_t pc = machine->CpuState().pc;
+  const uint32_t pc = Inside(*machine).CpuState().pc;
   EXPECT_GE(pc, 0x0200u);
   EXPECT_LT(pc, 0x0240u);
-  EXPECT_FALSE(machine->memory().MapperAs<SegaMapper>()->RomInSlot2);
-  EXPECT_GT(machine->memory().ReadByte(0x8000), 0) << "the frames are counted in cartridge RAM";
+  EXPECT_FALSE(Inside(*machine).memory().MapperAs<SegaMapper>()->RomInSlot2);
+  EXPECT_GT(Inside(*machine).memory().ReadByte(0x8000), 0)
+      << "the frames are counted in cartridge RAM";
 }
 
 // ---- Bad states ----

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/console.h"
 #include "core/machine.h"
 #include "tests/sound_measure.h"
 
@@ -37,7 +38,7 @@ std::optional<std::vector<uint8_t>> ReadCartridge(const std::string& name) {
 
 std::unique_ptr<Machine> SoundMachine(const std::vector<uint8_t>& cartridge) {
   auto machine = Machine::Create({.sound = true});
-  machine->JoypadPort() = 0xFF;
+  Inside(*machine).ports().JoypadPort = 0xFF;
   machine->Start(cartridge);
   return machine;
 }
@@ -80,7 +81,7 @@ std::optional<Recording> Record(const std::string& name, int frames) {
     const auto& frame = machine->FrameSound();
     r.samples.insert(r.samples.end(), frame.begin(), frame.end());
     r.frameEnd.push_back(r.samples.size());
-    r.steps.push_back(machine->memory().ReadByte(kScriptSteps));
+    r.steps.push_back(Inside(*machine).memory().ReadByte(kScriptSteps));
   }
   return r;
 }
@@ -316,7 +317,8 @@ TEST(MachineSound, ARunResumedFromAStateGivesTheSameSamples) {
   auto whole = SoundMachine(*demo);
   auto run = [](Machine& machine, int from, int to, std::vector<int16_t>& out) {
     for (int f = from; f < to; ++f) {
-      machine.JoypadPort() = (f >= 50 && f < 54) ? 0xEF : 0xFF;  // button 1 (Z) in frames 50-53
+      Inside(machine).ports().JoypadPort =
+          (f >= 50 && f < 54) ? 0xEF : 0xFF;  // button 1 (Z) in frames 50-53
       machine.RunFrame();
       out.insert(out.end(), machine.FrameSound().begin(), machine.FrameSound().end());
     }

@@ -41,7 +41,6 @@
 namespace sms {
 
 // 64 colours as pixel values: blue in bits 0-7, green 8-15, red 16-23, 0 in 24-31.
-using PaletteTable = std::array<uint32_t, 64>;
 
 inline constexpr int kFrameBufferRows = 193;  // row 192 takes the overrun of line 191
 inline constexpr int kFrameWidth = 256;

@@ -1,0 +1,73 @@
+// The settings a machine is made from, as plain values: what a front end chooses (the CPU
+// profile, the region, the cartridge hardware, sound) and the host colours it shows. The
+// console's units take their own parts of it; nothing here knows how a console is built.
+//
+//   MachineConfig config{.hardware = true, .region = Region::kPal, .sound = true};
+//   uint32_t hz = CpuClockHz(config.region);   // 3,546,893
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace sms {
+
+// Where the console was sold, which fixes its video timing and its clocks. The video chip
+// takes the frame length from it, the sound chip and the frame pacing the clock, and the
+// I/O ports the Japanese behaviour of the region read-back. A Japanese console has NTSC
+// timing; it differs from an export NTSC one only at its ports.
+enum class Region : uint8_t { kNtsc, kPal, kJapan };
+
+constexpr bool HasPalTiming(Region region) { return region == Region::kPal; }
+
+// Scanlines of 228 CPU cycles in one frame.
+constexpr int LinesPerFrame(Region region) { return HasPalTiming(region) ? 313 : 262; }
+
+// The CPU and sound chip clock: the board's crystal divided by 15.
+constexpr uint32_t CpuClockHz(Region region) {
+  return HasPalTiming(region) ? 3'546'893u : 3'579'545u;
+}
+
+// The sound a machine makes: 16-bit samples at this rate.
+inline constexpr int kSoundSampleRate = 48000;  // Hz
+
+// The largest cartridge file a loader accepts: the paging registers take a byte, so they
+// reach at most 256 pages of 16 KB.
+inline constexpr size_t kMaxCartridgeBytes = size_t{256} * 0x4000;
+
+// The specified console's frame: lines 0..312 of 228 cycles each.
+inline constexpr uint32_t kCyclesPerFrame = 228 * 313;
+
+// The cartridge hardware a file gets in the hardware profile: detected from the program, or
+// the one named (bus/mapper_choice.h).
+enum class MapperChoice : uint8_t { kDetect, kSega, kCodemasters };
+
+// The host colours (0x00RRGGBB) of the console's 64 colour values.
+using PaletteTable = std::array<uint32_t, 64>;
+
+struct MachineConfig {
+  // The console as the silicon behaves (the Z80, the video chip, the ports and cartridges of
+  // the second hardware revision) instead of the specified one.
+  bool hardware = false;
+  // The hardware profile's television standard and port behaviour; the specified console
+  // has none of its own.
+  Region region = Region::kNtsc;
+  // The hardware profile's cartridge hardware: detected from each cartridge, or the one
+  // named. The specified console has its one mapper.
+  MapperChoice mapper = MapperChoice::kDetect;
+  // The sound generator on its ports; without it their writes vanish and no sound is made.
+  bool sound = false;
+  // The clock the generator counts the console's cycles against. 0: the console's own (the
+  // NTSC clock, or the region's in the hardware profile), so a WAV holds the sound as the
+  // console makes it; a front end that shows the frames at another pace gives that pace, so
+  // sound and pictures keep together.
+  uint32_t soundClockHz = 0;
+
+  // The region the video chip and the clocks follow: the specified console is NTSC.
+  Region TimingRegion() const { return hardware ? region : Region::kNtsc; }
+  uint32_t SoundClock() const {
+    return soundClockHz != 0 ? soundClockHz : CpuClockHz(TimingRegion());
+  }
+};
+
+}  // namespace sms
