@@ -118,6 +118,48 @@ TEST(SaveState, TheMixCartridgeIsCaughtInsideItsHandlerWithCartridgeRamMapped) {
   EXPECT_GT(machine->memory().ReadByte(0x8000), 0) << "the frames are counted in cartridge RAM";
 }
 
+// States written by an earlier build, kept in tests/fixtures/states/: each loads into a
+// machine of its configuration and saves back byte for byte, so the format cannot change
+// unnoticed and the states players already have keep loading. They were made with
+//   smsemu --headless [options] --frames N --save-state N:FILE CARTRIDGE
+// (hw_ports also with --hold 30-45:right,z, saved at 40 while the keys are held).
+TEST(SaveState, KeptStatesLoadAndSaveBackByteForByte) {
+  struct Case {
+    const char* file;
+    const char* cartridge;
+    bool hardware;
+    Region region;
+    bool sound;
+  };
+  const Case cases[] = {
+      // The specified console inside a line-interrupt handler with cartridge RAM mapped.
+      {"state_mix", "state_mix", false, Region::kNtsc, false},
+      {"sound", "sound_tones", false, Region::kNtsc, true},
+      // PAL timing, the port latches written and joypad 1 held.
+      {"hw_ports", "ports", true, Region::kPal, false},
+      // The 224-line picture, with sound: every section there is.
+      {"hw_mode224", "mode224", true, Region::kNtsc, true},
+      {"hw_codemasters", "codemasters", true, Region::kNtsc, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string cartridge = CartridgePath(c.cartridge);
+    if (!fs::exists(cartridge)) GTEST_SKIP() << "cartridge not built: " << cartridge;
+    const std::vector<uint8_t> state =
+        ReadBytes(std::string(SMS_SOURCE_DIR) + "/tests/fixtures/states/" + c.file + ".state");
+    ASSERT_FALSE(state.empty());
+    MachineConfig config;
+    config.hardware = c.hardware;
+    config.region = c.region;
+    config.sound = c.sound;
+    auto machine = Machine::Create(config);
+    machine->Start(ReadBytes(cartridge));
+    std::string error;
+    ASSERT_TRUE(machine->LoadState(state, error)) << error;
+    EXPECT_TRUE(machine->SaveState() == state) << "the state did not save back as it was";
+  }
+}
+
 // ---- Bad states ----
 
 struct BadStateFixture {
