@@ -120,9 +120,11 @@ TEST(SaveState, TheMixCartridgeIsCaughtInsideItsHandlerWithCartridgeRamMapped) {
 
 // States written by an earlier build, kept in tests/fixtures/states/: each loads into a
 // machine of its configuration and saves back byte for byte, so the format cannot change
-// unnoticed and the states players already have keep loading. They were made with
+// unnoticed and the states players already have keep loading. A reader and writer that
+// agree would also give the bytes back with two fields swapped, so the frames, cycles and
+// joypad byte the run reported pin what a few of them mean. They were made with
 //   smsemu --headless [options] --frames N --save-state N:FILE CARTRIDGE
-// (hw_ports also with --hold 30-45:right,z, saved at 40 while the keys are held).
+// (hw_ports also with --hold 30-45:right,z), and frames and cycles are that run's summary.
 TEST(SaveState, KeptStatesLoadAndSaveBackByteForByte) {
   struct Case {
     const char* file;
@@ -130,16 +132,19 @@ TEST(SaveState, KeptStatesLoadAndSaveBackByteForByte) {
     bool hardware;
     Region region;
     bool sound;
+    uint64_t frames;
+    uint64_t cycles;
+    uint8_t joypad;
   };
   const Case cases[] = {
       // The specified console inside a line-interrupt handler with cartridge RAM mapped.
-      {"state_mix", "state_mix", false, Region::kNtsc, false},
-      {"sound", "sound_tones", false, Region::kNtsc, true},
-      // PAL timing, the port latches written and joypad 1 held.
-      {"hw_ports", "ports", true, Region::kPal, false},
+      {"state_mix", "state_mix", false, Region::kNtsc, false, 30, 2140923, 0xFF},
+      {"sound", "sound_tones", false, Region::kNtsc, true, 25, 1784102, 0xFF},
+      // PAL timing, the port latches written, and right and button 1 held.
+      {"hw_ports", "ports", true, Region::kPal, false, 40, 2854560, 0xE7},
       // The 224-line picture, with sound: every section there is.
-      {"hw_mode224", "mode224", true, Region::kNtsc, true},
-      {"hw_codemasters", "codemasters", true, Region::kNtsc, false},
+      {"hw_mode224", "mode224", true, Region::kNtsc, true, 20, 1194722, 0xFF},
+      {"hw_codemasters", "codemasters", true, Region::kNtsc, false, 20, 1194721, 0xFF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -157,6 +162,9 @@ TEST(SaveState, KeptStatesLoadAndSaveBackByteForByte) {
     std::string error;
     ASSERT_TRUE(machine->LoadState(state, error)) << error;
     EXPECT_TRUE(machine->SaveState() == state) << "the state did not save back as it was";
+    EXPECT_EQ(machine->Frames(), c.frames);
+    EXPECT_EQ(machine->TotalCycles(), c.cycles);
+    EXPECT_EQ(machine->JoypadPort(), c.joypad);
   }
 }
 
