@@ -4,6 +4,8 @@
 // reason, leaving the running machine exactly as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -266,6 +268,32 @@ TEST(SaveState, BadStatesAreRefusedWithAReasonAndChangeNothing) {
     s[SectionOffset(s, "CPU ") + 8 + 14 + 4 + 8 + 4] = 3;  // interrupt mode 3
     Reseal(s);
     cases.push_back({"interrupt mode 3", s, "malformed"});
+  }
+  {
+    // Values no console could have saved, refused while the state is parsed, before the
+    // chip or the mapper is asked.
+    struct Patch {
+      const char* what;
+      const char* tag;
+      size_t at;  // in the payload
+      std::vector<uint8_t> bytes;
+    };
+    const Patch patches[] = {
+        {"a CPU flag of 2", "CPU ", 14 + 4 + 8 + 2, {2}},
+        {"PC 0x20000", "CPU ", 14, {0x00, 0x00, 0x02, 0x00}},
+        {"a chip of region 3", "VDP ", 1, {3}},
+        {"a cycle counter a line early", "LOOP", 0, {0x1B, 0xFF, 0xFF, 0xFF}},
+        {"a cycle counter a line late", "LOOP", 0, {228, 0, 0, 0}},
+        {"line -1", "LOOP", 4, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"line 313", "LOOP", 4, {0x39, 0x01, 0x00, 0x00}},
+    };
+    for (const Patch& p : patches) {
+      auto s = f.good;
+      const size_t at = SectionOffset(s, p.tag) + 8 + p.at;
+      std::copy(p.bytes.begin(), p.bytes.end(), s.begin() + static_cast<std::ptrdiff_t>(at));
+      Reseal(s);
+      cases.push_back({p.what, s, "malformed"});
+    }
   }
   {
     auto s = f.good;
