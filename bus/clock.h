@@ -39,6 +39,19 @@ struct LoopState {
   bool operator==(const LoopState&) const = default;
 };
 
+// A save state's loop section, both ways (Io: core/state_io.h's Saving or Loading).
+template <class Io>
+void Visit(Io& io, LoopState& s) {
+  io.I32(s.CycleCounter);
+  io.I32(s.CurrentLine);
+  io.Bool(s.Started);
+  io.U64(s.Cycles);
+  io.U64(s.Frames);
+  // Between two instructions the counter lies within a line's length of the line's start.
+  io.Check(s.CycleCounter >= -timing::CyclesPerLine && s.CycleCounter < timing::CyclesPerLine &&
+           s.CurrentLine >= 0 && s.CurrentLine <= timing::LastLine);
+}
+
 // Every cycle executed so far, including those already run into the current line.
 inline uint64_t TotalCycles(const LoopState& loop) {
   return loop.Cycles + static_cast<uint64_t>(loop.CycleCounter + timing::CyclesPerLine);

@@ -57,6 +57,16 @@ struct MapperState {
   bool operator==(const MapperState&) const = default;
 };
 
+// A save state's cartridge section, both ways (Io: core/state_io.h's Saving or Loading).
+// `ramSize`: the RAM of the mapper in the machine, the only size a state may hold; the rest
+// is the mapper's SetState to judge.
+template <class Io>
+void Visit(Io& io, MapperState& s, size_t ramSize) {
+  io.ShortString(s.kind);
+  io.Bytes(s.registers);
+  io.Block(s.ram, ramSize);
+}
+
 class Mapper {
  public:
   virtual ~Mapper() = default;

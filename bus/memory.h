@@ -23,6 +23,21 @@
 
 namespace sms {
 
+// Memory's part of a save state, as plain values; the cartridge's is the mapper's MapperState.
+struct MemoryState {
+  std::array<uint8_t, kWindowSize> window{};
+  std::array<uint8_t, kSystemRamSize> systemRam{};
+  bool slot2TakesWrites = true;
+};
+
+// The state's "MEM " section, both ways (Io: core/state_io.h's Saving or Loading).
+template <class Io>
+void Visit(Io& io, MemoryState& s) {
+  io.Bytes(s.window);
+  io.Bytes(s.systemRam);
+  io.Bool(s.slot2TakesWrites);
+}
+
 class Memory {
  public:
   explicit Memory(std::unique_ptr<Mapper> mapper = std::make_unique<SegaMapper>());

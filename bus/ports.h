@@ -48,6 +48,31 @@ struct PortLatches {
   bool operator==(const PortLatches&) const = default;
 };
 
+// The ports' part of a save state, as plain values: the joypad byte, and the hardware
+// profile's latches with what its decoder alone shows (the second joypad, the RESET button).
+struct PortsState {
+  uint8_t joypad = 0xFF;
+  PortLatches latches;
+  uint8_t joypad2 = 0xFF;
+  bool resetHeld = false;
+};
+
+// The state's "PORT" section, both ways (Io: core/state_io.h's Saving or Loading).
+template <class Io>
+void VisitJoypad(Io& io, PortsState& s) {
+  io.U8(s.joypad);
+}
+
+// Its "IO  " section, the hardware profile's only. Every byte is a value the latches can hold.
+template <class Io>
+void VisitLatches(Io& io, PortsState& s) {
+  io.U8(s.latches.ioControl);
+  io.U8(s.latches.memoryControl);
+  io.U8(s.latches.hCounter);
+  io.U8(s.joypad2);
+  io.Bool(s.resetHeld);
+}
+
 // SoundT: anything with Write(uint32_t cycleInFrame, uint8_t value), the sound generator in
 // the console.
 template <class VdpT, class SoundT = SoundGenerator>

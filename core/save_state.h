@@ -29,6 +29,10 @@
 //     "SND "  the sound generator, only when the machine has one (the last section); a
 //             state loads with or without it, since the program cannot read the chip
 //
+// Each section's fields, in order, are its unit's Visit, beside the unit: z80/cpu_state.h,
+// bus/memory.h, bus/mapper.h, vdp/vdp_state.h, bus/ports.h, core/frame_loop.h, and
+// sound/sound_generator.h.
+//
 // Nothing host-side is in it: no palette, window or clock. The cartridge's ROM is not in it
 // either: a state loads only into a machine running the cartridge it was saved with.
 #pragma once

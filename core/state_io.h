@@ -1,8 +1,21 @@
 // Little-endian byte writing and bounds-checked reading for save states. The reader never
 // reads past its span: every read after a failed one is refused too, and the caller checks
 // ok() once at the end.
+//
+// Saving and Loading put the two behind one interface, so that each unit walks its own
+// fields once, in one function beside it, for both directions (z80/cpu_state.h,
+// vdp/vdp_state.h, bus/, sound/, core/frame_loop.h):
+//
+//   template <class Io>
+//   void Visit(Io& io, Thing& s) {
+//     io.U16(s.count);            // written from s, or read into it
+//     io.Check(s.count <= 100);   // a read that breaks it marks the input bad
+//   }
+//
+// The units take any Io rather than these two classes, so they need nothing from core/.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -86,6 +99,91 @@ class Reader {
   std::span<const uint8_t> bytes_;
   size_t position_ = 0;
   bool ok_ = true;
+};
+
+// The writing side of a visitor: every field goes out as it is; checks pass.
+class Saving {
+ public:
+  explicit Saving(Writer& w) : w_(w) {}
+  void U8(uint8_t& v) { w_.U8(v); }
+  void Bool(bool& v) { w_.Bool(v); }
+  void U16(uint16_t& v) { w_.U16(v); }
+  void I16(int16_t& v) { w_.U16(static_cast<uint16_t>(v)); }
+  void U32(uint32_t& v) { w_.U32(v); }
+  void I32(int32_t& v) { w_.I32(v); }
+  void U64(uint64_t& v) { w_.U64(v); }
+  void F32(float& v) { w_.U32(std::bit_cast<uint32_t>(v)); }
+  void F64(double& v) { w_.U64(std::bit_cast<uint64_t>(v)); }
+  void Bytes(std::span<uint8_t> b) { w_.Bytes(b); }
+  // An enumeration stored in a byte, `last` its highest value.
+  template <class E>
+  void Enum(E& v, E /*last*/) {
+    w_.U8(static_cast<uint8_t>(v));
+  }
+  // A length byte and the characters.
+  void ShortString(std::string& s) {
+    w_.U8(static_cast<uint8_t>(s.size()));
+    for (char c : s) w_.U8(static_cast<uint8_t>(c));
+  }
+  // A u32 size and the bytes; on reading, the size must be `size`.
+  void Block(std::vector<uint8_t>& b, size_t /*size*/) {
+    w_.U32(static_cast<uint32_t>(b.size()));
+    w_.Bytes(b);
+  }
+  void Check(bool /*ok*/) {}
+  Writer& writer() { return w_; }
+
+ private:
+  Writer& w_;
+};
+
+// The reading side: every field is read into its place, and what no console could have
+// saved marks the input bad.
+class Loading {
+ public:
+  explicit Loading(Reader& r) : r_(r) {}
+  void U8(uint8_t& v) { v = r_.U8(); }
+  void Bool(bool& v) { v = r_.Bool(); }
+  void U16(uint16_t& v) { v = r_.U16(); }
+  void I16(int16_t& v) { v = static_cast<int16_t>(r_.U16()); }
+  void U32(uint32_t& v) { v = r_.U32(); }
+  void I32(int32_t& v) { v = r_.I32(); }
+  void U64(uint64_t& v) { v = r_.U64(); }
+  void F32(float& v) { v = std::bit_cast<float>(r_.U32()); }
+  void F64(double& v) { v = std::bit_cast<double>(r_.U64()); }
+  void Bytes(std::span<uint8_t> b) { r_.Bytes(b); }
+  // A byte past `last` names no value, and is not given to the enumeration.
+  template <class E>
+  void Enum(E& v, E last) {
+    const uint8_t stored = r_.U8();
+    if (stored > static_cast<uint8_t>(last)) {
+      r_.Fail();
+      return;
+    }
+    v = static_cast<E>(stored);
+  }
+  void ShortString(std::string& s) {
+    const uint8_t length = r_.U8();
+    const std::span<const uint8_t> chars = r_.Span(length);
+    s.assign(chars.begin(), chars.end());
+  }
+  // A stored size other than the expected one is refused before anything is allocated for
+  // it, whatever the size field says.
+  void Block(std::vector<uint8_t>& b, size_t size) {
+    if (r_.U32() != size) {
+      r_.Fail();
+      return;
+    }
+    b.resize(size);
+    r_.Bytes(b);
+  }
+  void Check(bool ok) {
+    if (!ok) r_.Fail();
+  }
+  Reader& reader() { return r_; }
+
+ private:
+  Reader& r_;
 };
 
 }  // namespace sms::state_io

@@ -55,6 +55,24 @@ struct SoundState {
   bool operator==(const SoundState&) const = default;
 };
 
+// A save state's sound section, both ways (Io: core/state_io.h's Saving or Loading). Nothing
+// is checked: the generator masks whatever it is given, so any bytes make a state it can run
+// on.
+template <class Io>
+void Visit(Io& io, SoundState& s) {
+  for (uint16_t& v : s.tonePeriod) io.U16(v);
+  io.Bytes(s.attenuation);
+  io.U8(s.noiseControl);
+  io.U8(s.latchedRegister);
+  for (uint16_t& v : s.counter) io.U16(v);
+  io.Bytes(s.flipFlop);
+  io.U16(s.shiftRegister);
+  io.U8(s.prescaler);
+  io.U32(s.sampleFraction);
+  for (float& v : s.output.pending) io.F32(v);
+  io.F64(s.output.highPass);
+}
+
 class SoundGenerator {
  public:
   explicit SoundGenerator(uint32_t cpuClockHz = kNtscCpuClock);

@@ -4,6 +4,8 @@
 // reason, leaving the running machine exactly as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -120,6 +122,56 @@ TEST(SaveState, TheMixCartridgeIsCaughtInsideItsHandlerWithCartridgeRamMapped) {
       << "the frames are counted in cartridge RAM";
 }
 
+// States written by an earlier build, kept in tests/fixtures/states/: each loads into a
+// machine of its configuration and saves back byte for byte, so the format cannot change
+// unnoticed and the states players already have keep loading. A reader and writer that
+// agree would also give the bytes back with two fields swapped, so the frames, cycles and
+// joypad byte the run reported pin what a few of them mean. They were made with
+//   smsemu --headless [options] --frames N --save-state N:FILE CARTRIDGE
+// (hw_ports also with --hold 30-45:right,z), and frames and cycles are that run's summary.
+TEST(SaveState, KeptStatesLoadAndSaveBackByteForByte) {
+  struct Case {
+    const char* file;
+    const char* cartridge;
+    bool hardware;
+    Region region;
+    bool sound;
+    uint64_t frames;
+    uint64_t cycles;
+    uint8_t joypad;
+  };
+  const Case cases[] = {
+      // The specified console inside a line-interrupt handler with cartridge RAM mapped.
+      {"state_mix", "state_mix", false, Region::kNtsc, false, 30, 2140923, 0xFF},
+      {"sound", "sound_tones", false, Region::kNtsc, true, 25, 1784102, 0xFF},
+      // PAL timing, the port latches written, and right and button 1 held.
+      {"hw_ports", "ports", true, Region::kPal, false, 40, 2854560, 0xE7},
+      // The 224-line picture, with sound: every section there is.
+      {"hw_mode224", "mode224", true, Region::kNtsc, true, 20, 1194722, 0xFF},
+      {"hw_codemasters", "codemasters", true, Region::kNtsc, false, 20, 1194721, 0xFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string cartridge = CartridgePath(c.cartridge);
+    if (!fs::exists(cartridge)) GTEST_SKIP() << "cartridge not built: " << cartridge;
+    const std::vector<uint8_t> state =
+        ReadBytes(std::string(SMS_SOURCE_DIR) + "/tests/fixtures/states/" + c.file + ".state");
+    ASSERT_FALSE(state.empty());
+    MachineConfig config;
+    config.hardware = c.hardware;
+    config.region = c.region;
+    config.sound = c.sound;
+    auto machine = Machine::Create(config);
+    machine->Start(ReadBytes(cartridge));
+    std::string error;
+    ASSERT_TRUE(machine->LoadState(state, error)) << error;
+    EXPECT_TRUE(machine->SaveState() == state) << "the state did not save back as it was";
+    EXPECT_EQ(machine->Frames(), c.frames);
+    EXPECT_EQ(machine->TotalCycles(), c.cycles);
+    EXPECT_EQ(Inside(*machine).ports().JoypadPort, c.joypad);
+  }
+}
+
 // ---- Bad states ----
 
 struct BadStateFixture {
@@ -218,6 +270,32 @@ TEST(SaveState, BadStatesAreRefusedWithAReasonAndChangeNothing) {
     s[SectionOffset(s, "CPU ") + 8 + 14 + 4 + 8 + 4] = 3;  // interrupt mode 3
     Reseal(s);
     cases.push_back({"interrupt mode 3", s, "malformed"});
+  }
+  {
+    // Values no console could have saved, refused while the state is parsed, before the
+    // chip or the mapper is asked.
+    struct Patch {
+      const char* what;
+      const char* tag;
+      size_t at;  // in the payload
+      std::vector<uint8_t> bytes;
+    };
+    const Patch patches[] = {
+        {"a CPU flag of 2", "CPU ", 14 + 4 + 8 + 2, {2}},
+        {"PC 0x20000", "CPU ", 14, {0x00, 0x00, 0x02, 0x00}},
+        {"a chip of region 3", "VDP ", 1, {3}},
+        {"a cycle counter a line early", "LOOP", 0, {0x1B, 0xFF, 0xFF, 0xFF}},
+        {"a cycle counter a line late", "LOOP", 0, {228, 0, 0, 0}},
+        {"line -1", "LOOP", 4, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"line 313", "LOOP", 4, {0x39, 0x01, 0x00, 0x00}},
+    };
+    for (const Patch& p : patches) {
+      auto s = f.good;
+      const size_t at = SectionOffset(s, p.tag) + 8 + p.at;
+      std::copy(p.bytes.begin(), p.bytes.end(), s.begin() + static_cast<std::ptrdiff_t>(at));
+      Reseal(s);
+      cases.push_back({p.what, s, "malformed"});
+    }
   }
   {
     auto s = f.good;

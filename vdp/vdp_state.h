@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -41,5 +42,31 @@ struct VdpState {
 
   bool operator==(const VdpState&) const = default;
 };
+
+// A save state's video chip section, both ways (Io: core/state_io.h's Saving or Loading).
+// `frameSize` is the picture's size in this chip, the only one a state may hold. Whether the
+// values fit the chip is SetState's to say, since it knows the model.
+template <class Io>
+void Visit(Io& io, VdpState& s, size_t frameSize) {
+  io.Bool(s.model.hardware);
+  io.Enum(s.model.region, Region::kJapan);
+  io.Bytes(s.vram);
+  io.Bytes(s.cram);
+  io.Bytes(s.reg);
+  io.U8(s.status);
+  io.Bool(s.awaitFirst);
+  io.U8(s.firstByte);
+  io.U16(s.address);
+  io.U8(s.code);
+  io.U8(s.readBuffer);
+  io.I16(s.line);
+  io.I16(s.activeHeight);
+  io.U8(s.lineCounter);
+  io.Bool(s.lineIrqPending);
+  io.Bool(s.frameIrqPending);
+  io.Bool(s.irq);
+  io.Bytes(s.bgPriority);
+  io.Block(s.frame, frameSize);
+}
 
 }  // namespace sms

@@ -33,4 +33,31 @@ struct Z80State {
   bool operator==(const Z80State&) const = default;
 };
 
+// A save state's CPU section, both ways (Io: core/state_io.h's Saving or Loading).
+// `hidden`: the hardware profile's hidden state follows the registers; the specified CPU has
+// none, so its section ends there.
+template <class Io>
+void Visit(Io& io, Z80State& s, bool hidden) {
+  for (uint16_t* v : {&s.af, &s.bc, &s.de, &s.hl, &s.ix, &s.iy, &s.sp}) io.U16(*v);
+  io.U32(s.pc);
+  for (uint16_t* v : {&s.af2, &s.bc2, &s.de2, &s.hl2}) io.U16(*v);
+  io.U8(s.i);
+  io.U8(s.r);
+  io.Bool(s.iff1);
+  io.Bool(s.iff2);
+  io.U8(s.interruptMode);
+  io.Bool(s.halted);
+  io.U16(s.indexReg);
+  if (hidden) {
+    io.U16(s.memptr);
+    io.U8(s.q);
+    io.U8(s.interruptHold);
+    io.Bool(s.nmiPending);
+    // The hold is the EI bit, the prefix bit or both.
+    io.Check(s.interruptHold <= 3);
+  }
+  // PC runs past 0xFFFF only into the zero page above it, which folds it back below 0x20000.
+  io.Check(s.interruptMode <= 2 && s.pc < 0x20000);
+}
+
 }  // namespace sms
