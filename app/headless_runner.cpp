@@ -199,12 +199,9 @@ int RunHeadless(Platform& platform, const CommandLine& options,
   }
 
   if (!options.screenshot.empty()) {
-    // The picture of the last frame run, as tall as the chip drew it; black when none was.
-    const std::vector<uint32_t> black(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
-    const uint32_t* pixels = frames > 0 ? machine->Pixels() : black.data();
-    const int height = frames > 0 ? machine->PictureHeight() : kScreenHeight;
+    // The picture of the last frame run; black when none was.
     std::string error;
-    const std::vector<uint8_t> png = EncodePng(pixels, kScreenWidth, height, error);
+    const std::vector<uint8_t> png = Screenshot(*machine, error);
     if (png.empty()) {
       std::cerr << "smsemu: cannot write the screenshot '" << options.screenshot << "': " << error
                 << '\n';

@@ -208,8 +208,7 @@ void Player::ScreenshotKey() {
   std::string path = stem + ".png";
   for (int n = 2; platform_.FileExists(path); ++n) path = stem + "-" + std::to_string(n) + ".png";
   if (error.empty()) {
-    const std::vector<uint8_t> png =
-        EncodePng(machine_.Pixels(), kScreenWidth, kScreenHeight, error);
+    const std::vector<uint8_t> png = Screenshot(machine_, error);
     if (!png.empty()) error = platform_.WriteFile(path, png);
   }
   ShowMessage(error.empty() ? "screenshot " + path : "no screenshot: " + error);

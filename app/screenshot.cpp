@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include "core/machine.h"
+
 namespace sms {
 
 std::vector<uint8_t> EncodePng(const uint32_t* pixels, int width, int height, std::string& error) {
@@ -35,6 +37,14 @@ std::vector<uint8_t> EncodePng(const uint32_t* pixels, int width, int height, st
   if (png.empty()) error = image.message[0] ? image.message : "libpng could not encode the image";
   png_image_free(&image);
   return png;
+}
+
+std::vector<uint8_t> Screenshot(const Machine& machine, std::string& error) {
+  if (machine.Frames() == 0) {
+    const std::vector<uint32_t> black(size_t{Machine::kPictureWidth} * 192, 0);
+    return EncodePng(black.data(), Machine::kPictureWidth, 192, error);
+  }
+  return EncodePng(machine.Pixels(), Machine::kPictureWidth, machine.PictureHeight(), error);
 }
 
 }  // namespace sms

@@ -685,6 +685,35 @@ TEST(PlayerKeys, ScreenshotIsThePictureNamedByCartridgeAndTime) {
       << platform.title;
 }
 
+// F12 takes the picture as the window shows it, 224 rows in the 224-line mode, as
+// --screenshot does.
+TEST(PlayerKeys, ScreenshotIsAsTallAsThePicture) {
+  const std::string tall = std::string(SMS_BINARY_DIR) + "/roms/mode224.sms";
+  if (!fs::exists(tall)) GTEST_SKIP() << "test cartridge not built: " << tall;
+  TempFolder folder("sms-shots");
+  setenv("XDG_PICTURES_DIR", folder.path().c_str(), 1);
+  TitlePlatform platform;
+  platform.realFiles = true;
+  auto machine = Machine::Create({.hardware = true});
+  Player player(platform, *machine, KeysOn());
+  std::ifstream in(tall, std::ios::binary);
+  machine->Start(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+  for (int i = 0; i < 12; ++i) machine->RunFrame();
+  ASSERT_EQ(machine->PictureHeight(), 224);
+  player.KeyDown(kVkF12);
+  unsetenv("XDG_PICTURES_DIR");
+  const auto shot = fs::directory_iterator(folder.Path("smsemu"))->path();
+  std::ifstream png(shot, std::ios::binary);
+  std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(png), {});
+  ASSERT_GE(bytes.size(), 24u);
+  // The IHDR chunk's width and height, big-endian, at bytes 16 and 20.
+  auto word = [&](size_t at) {
+    return bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+  };
+  EXPECT_EQ(word(16), 256);
+  EXPECT_EQ(word(20), 224);
+}
+
 // ---- Fast-forward ----
 
 // The real machine behind the loop, noting each frame's picture as it is finished.
