@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "app/platform_host.h"
 #include "core/console.h"
 #include "core/machine.h"
+#include "core/session.h"
 #include "tests/app_machine_fake_platform.h"
 #include "tests/app_temp_folder.h"
 
@@ -210,7 +212,8 @@ struct DropRun {
   PaletteTable palette{};
   FakePlatform platform;
   PlatformHost host{platform};
-  std::unique_ptr<Machine> machine;
+  std::optional<Session> session;
+  Machine* machine = nullptr;
   bool loopRunningAfter = false;
   uint8_t counterAtDrop = 0;
 };
@@ -222,9 +225,8 @@ void RunWithDrop(DropRun& run, const std::string& goodPath, const std::string* d
   run.platform.realFiles = true;
   run.platform.frameLimit = kFrames;
   run.platform.inputPending = true;
-  run.machine = Machine::Create();
-  run.machine->SetHost(&run.host);
-  run.machine->SetPalette(run.palette);
+  run.session.emplace(SessionSetup{.config = {}, .palette = run.palette, .host = &run.host});
+  run.machine = &run.session->machine();
   Form1 form(run.platform, *run.machine);
   run.platform.SetHandlers(&form);
   run.platform.onMessages = [&] {

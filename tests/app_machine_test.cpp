@@ -33,20 +33,21 @@ std::string RomPath(const std::string& name) {
   if (!std::filesystem::exists(RomPath(name))) \
   GTEST_SKIP() << "test cartridge not built: " << RomPath(name)
 
+PaletteTable WhiteAt63() {
+  PaletteTable palette{};
+  palette[63] = kWhite;
+  return palette;
+}
+
+// The window's set-up, with the front ends' Session.
 struct Console {
   FakePlatform platform;
   PlatformHost host{platform};
-  std::unique_ptr<Machine> owned = Machine::Create();
-  Machine& machine = *owned;
+  Session session{{.config = {}, .palette = WhiteAt63(), .host = &host}};
+  Machine& machine = session.machine();
   WindowLoop window;
 
-  Console() {
-    platform.realFiles = true;
-    PaletteTable palette{};
-    palette[63] = kWhite;
-    machine.SetPalette(palette);
-    machine.SetHost(&host);
-  }
+  Console() { platform.realFiles = true; }
 
   // A drop, as the window handles it.
   bool Drop(const std::string& name) {
