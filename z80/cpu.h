@@ -48,40 +48,7 @@
 #include "z80/flag_tables.h"
 #include "z80/parity_table.h"
 #include "z80/profile.h"
-
-// The instruction bodies are forced inline into the run loops in optimised builds, which is
-// what lets the loop keep PC and the cycle count in host registers; unoptimised builds leave
-// them as calls, which keeps debug and sanitizer builds quick to compile.
-#if defined(__OPTIMIZE__)
-#define SMS_Z80_INLINE [[gnu::always_inline]] inline
-#else
-#define SMS_Z80_INLINE inline
-#endif
-// GCC's global common-subexpression pass hoists values across the threaded loop's computed
-// jumps and then has to keep them in memory; without it the cycle count and PC stay in host
-// registers (its manual recommends this for computed gotos). Its store merging and
-// straight-line vectoriser pair two Z80 bytes (A and F, B and C) into one 16-bit host value
-// through x86's high-byte registers, which costs the loop its cycle count's register (see
-// Word and HighByte).
-#if !defined(SMS_Z80_THREADED_LOOP)
-#if defined(__GNUC__) && !defined(__clang__)
-#define SMS_Z80_THREADED_LOOP \
-  [[gnu::optimize("no-gcse", "no-tree-slp-vectorize", "no-store-merging")]]
-#define SMS_Z80_THREADED_LOOP_HARDWARE                                    \
-  [[gnu::optimize("no-gcse", "no-tree-slp-vectorize", "no-store-merging", \
-                  "ira-algorithm=priority")]]
-#else
-#define SMS_Z80_THREADED_LOOP
-#define SMS_Z80_THREADED_LOOP_HARDWARE
-#endif
-#endif
-
-// Hides a value from the optimiser's pattern matching (not from its register allocation).
-#if defined(__GNUC__)
-#define SMS_Z80_OPAQUE(x) asm("" : "+r"(x))
-#else
-#define SMS_Z80_OPAQUE(x)
-#endif
+#include "z80/tuning.h"
 
 // Every opcode byte as two hex digits, in opcode order: X(00) X(01) ... X(FF). The run
 // loop's labels and Execute's dispatch are generated from it.
@@ -174,8 +141,8 @@ class Cpu {
   void UnpackFlags(uint8_t f) { RegF = f; }
   // A and F are read as two bytes on purpose (Word keeps them apart): both were just stored a
   // byte at a time, and a compiler that merges the reads into one 16-bit load makes the host
-  // wait for both stores to reach the cache before it can forward them (most of PUSH AF's
-  // cost, before).
+  // wait for both stores to reach the cache before it can forward them, which made PUSH AF
+  // slow.
   uint16_t GetAF() const { return Word(RegA, RegF); }
   // Loads F without computing it: the Q latch does not see it.
   void SetAF(uint16_t v) {
@@ -687,7 +654,7 @@ class Cpu {
   SMS_Z80_INLINE int Execute(Slice& s, uint8_t op);
   // How a body keeps the hardware profile's Q latch. Stored: cleared before every
   // instruction, so the member is exact after it. The threaded loop spares that clear (a
-  // store on every instruction, some 15 % of the profile's time) for the opcodes that never
+  // store on every instruction, a large share of the profile's time) for the opcodes that never
   // compute flags, whose latch is then known to be 0 without being written: it dispatches
   // after them through a table whose SCF and CCF take the latch as 0 (AfterNoFlags), after
   // every other opcode through one whose SCF and CCF read the member (AfterFlags), and it
