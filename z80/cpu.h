@@ -32,6 +32,8 @@
 //   void PortOut(uint8_t port, uint8_t value);
 //   bool IrqLine();                          // the interrupt request, read at every top
 //   void Report(const std::string& text);    // modal message with the default title
+// and may promise (IrqChangesOnlyAtPortsAndLineEnds below):
+//   static constexpr bool kIrqChangesOnlyAtPortsAndLineEnds = true;
 // Before PortIn, PortOut or Report the CPU writes back what its run loop keeps in host
 // registers: RegPC is current and the counter given to RunLine holds the cycles up to the
 // start of the instruction. Afterwards it reads all of it back, the counter included, so a
@@ -67,10 +69,27 @@
 
 namespace sms {
 
+// Whether a bus promises that, within one RunLine call, its interrupt request changes only
+// inside its PortIn and PortOut: memory accesses never move it, and whatever else moves it
+// (the console's scanline close) happens between RunLine calls. On such a bus a stretch of
+// the loop that touches no port sees the request its first top saw, which lets the loop
+// finish a line of HALTs in one step and repeat LDIR and LDDR inside the ED group. A bus
+// that does not say so gets neither: the loop then goes one instruction and one top at a
+// time, which is right whenever the request may change.
+template <class Bus>
+constexpr bool IrqChangesOnlyAtPortsAndLineEnds() {
+  if constexpr (requires { Bus::kIrqChangesOnlyAtPortsAndLineEnds; }) {
+    return Bus::kIrqChangesOnlyAtPortsAndLineEnds;
+  } else {
+    return false;
+  }
+}
+
 template <class Bus, class Profile = SpecifiedZ80>
 class Cpu {
  public:
   static constexpr bool kHardware = Profile::kHardware;
+  static constexpr bool kIrqSteadyBetweenPorts = IrqChangesOnlyAtPortsAndLineEnds<Bus>();
 
   explicit Cpu(Bus& bus) : bus_(bus) {}
 
@@ -451,13 +470,14 @@ class Cpu {
   }
 
   // A top that leaves the CPU halted (just after a HALT) means that no interrupt could be
-  // taken there. What could change that is the interrupt request, and the request changes
-  // only at a scanline close, which happens between RunLine calls (the machine tells the VDP
-  // the line after RunLine returns): nothing the halted CPU does touches a port, and an NMI
-  // is raised from outside the loop too. So every remaining iteration of this line would
+  // taken there. What could change that is the interrupt request or an NMI. On a bus whose
+  // request changes only at its ports and between RunLine calls, neither can come before the
+  // line ends: the halted CPU touches no port, and an NMI is raised only from a call out of
+  // the core or from outside the loop. So every remaining iteration of this line would
   // execute the HALT again (4 cycles, one opcode fetch for R) and find the same top, and the
   // line can be finished in one step with exactly their cycles.
   SMS_Z80_INLINE void SkipHalts(Slice& s) {
+    if constexpr (!kIrqSteadyBetweenPorts) return;
     if (s.cycles >= 0) return;
     const uint32_t repeats = (static_cast<uint32_t>(-s.cycles) + 3) / 4;
     s.cycles += static_cast<int32_t>(4 * repeats);
