@@ -474,14 +474,15 @@ class Cpu {
   // request changes only at its ports and between RunLine calls, neither can come before the
   // line ends: the halted CPU touches no port, and an NMI is raised only from a call out of
   // the core or from outside the loop. So every remaining iteration of this line would
-  // execute the HALT again (4 cycles, one opcode fetch for R) and find the same top, and the
-  // line can be finished in one step with exactly their cycles.
+  // execute the HALT again (4 cycles, and on the silicon an opcode fetch that R counts; the
+  // specified CPU counts none) and find the same top, and the line can be finished in one
+  // step with exactly their cycles.
   SMS_Z80_INLINE void SkipHalts(Slice& s) {
     if constexpr (!kIrqSteadyBetweenPorts) return;
     if (s.cycles >= 0) return;
     const uint32_t repeats = (static_cast<uint32_t>(-s.cycles) + 3) / 4;
     s.cycles += static_cast<int32_t>(4 * repeats);
-    s.r = CountR(s.r, static_cast<int>(repeats));
+    if constexpr (kHardware) s.r = CountR(s.r, static_cast<int>(repeats));
   }
 
   static constexpr uint16_t kInterruptEntry = 0x0038;
