@@ -71,11 +71,11 @@ namespace sms {
 
 // Whether a bus promises that, within one RunLine call, its interrupt request changes only
 // inside its PortIn and PortOut: memory accesses never move it, and whatever else moves it
-// (the console's scanline close) happens between RunLine calls. On such a bus a stretch of
-// the loop that touches no port sees the request its first top saw, which lets the loop
-// finish a line of HALTs in one step and repeat LDIR and LDDR inside the ED group. A bus
-// that does not say so gets neither: the loop then goes one instruction and one top at a
-// time, which is right whenever the request may change.
+// (the console's scanline close) happens between RunLine calls. On such a bus a halted CPU,
+// which touches no port, finds the same top until the line ends, and the loop finishes such
+// a line in one step (SkipHalts). The loop's other shortcut, LDIR and LDDR repeated inside
+// the ED group, is kept to such a bus too, so that a bus without the promise runs the plain
+// loop, one instruction and one top at a time, as stepping does.
 template <class Bus>
 constexpr bool IrqChangesOnlyAtPortsAndLineEnds() {
   if constexpr (requires { Bus::kIrqChangesOnlyAtPortsAndLineEnds; }) {
