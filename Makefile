@@ -37,7 +37,7 @@ deps:
 	fi
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSMS_WERROR=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSMS_TUNED=ON -DSMS_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps

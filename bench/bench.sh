@@ -3,28 +3,40 @@
 # how it was measured. CPU time is user + system seconds of the whole process (GNU time), the
 # median of RUNS runs with the range beside it; the benchmark library's own figures follow.
 #
+# The compiler tuning's row compares with a second optimized build without it (BUILD_DIR-untuned,
+# the CP/M runner only).
+#
 #   bench/bench.sh [BUILD_DIR]        RUNS=5 by default; SMS_TESTDATA_DIR as for the tests
 set -euo pipefail
 build=${1:-build}
+untuned=$build-untuned
 runs=${RUNS:-5}
 here=$(cd "$(dirname "$0")/.." && pwd)
 data=${SMS_TESTDATA_DIR:-$here/../shared/testdata}
 
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSMS_WERROR=ON > /dev/null
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSMS_TUNED=ON -DSMS_WERROR=ON > /dev/null
 cmake --build "$build" -j "${JOBS:-2}" --target smsemu cpm-run z80_bench vdp_bench machine_bench \
   demo_cartridge test_roms > /dev/null
 
-# median and range of the CPU seconds of `runs` runs of a command
-cpu_times() {
+# the CPU seconds of one run of a command
+cpu_time() {
   local t
   t=$(mktemp)
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -f "%U %S" -o "$t" "$@" > /dev/null 2>&1
-    awk '{ printf "%.3f\n", $1 + $2 }' "$t"
-  done | sort -n | awk '{ v[NR] = $1 } END {
+  /usr/bin/time -f "%U %S" -o "$t" "$@" > /dev/null 2>&1
+  awk '{ printf "%.3f\n", $1 + $2 }' "$t"
+  rm -f "$t"
+}
+
+# median and range of the numbers on standard input
+median_range() {
+  sort -n | awk '{ v[NR] = $1 } END {
     m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
     printf "%8.3f s  (%.3f-%.3f)", m, v[1], v[NR] }'
-  rm -f "$t"
+}
+
+# median and range of the CPU seconds of `runs` runs of a command
+cpu_times() {
+  for _ in $(seq "$runs"); do cpu_time "$@"; done | median_range
 }
 
 row() {  # name, how, command...
@@ -40,6 +52,30 @@ if [ -f "$data/z80/zexdoc.com" ]; then
   row "ZEXDOC, full" "cpm-run zexdoc.com" "$build/cpm-run" "$data/z80/zexdoc.com"
   row "ZEXDOC, full, --hardware" "cpm-run --hardware zexdoc.com" \
     "$build/cpm-run" --hardware "$data/z80/zexdoc.com"
+  # What the compiler tuning (SMS_TUNED) buys: the same slice on both builds, by turns, so
+  # that a change in the machine's load falls on both alike.
+  cmake -S "$here" -B "$untuned" -DCMAKE_BUILD_TYPE=Release -DSMS_TUNED=OFF -DSMS_WERROR=ON \
+    > /dev/null
+  cmake --build "$untuned" -j "${JOBS:-2}" --target cpm-run > /dev/null
+  for profile in "" --hardware; do
+    tuned_times=$(mktemp)
+    untuned_times=$(mktemp)
+    for _ in $(seq "$runs"); do
+      cpu_time "$build/cpm-run" $profile --max-cycles 10000000000 "$data/z80/zexdoc.com" \
+        >> "$tuned_times"
+      cpu_time "$untuned/cpm-run" $profile --max-cycles 10000000000 "$data/z80/zexdoc.com" \
+        >> "$untuned_times"
+    done
+    name="W10000${profile:+ hw}"
+    printf "%-28s %-34s %s\n" "$name, tuned" "$(median_range < "$tuned_times")" \
+      "cpm-run ${profile:+$profile }--max-cycles 10000000000, by turns"
+    printf "%-28s %-34s %s\n" "$name, untuned" "$(median_range < "$untuned_times")" \
+      "the same, $untuned (SMS_TUNED=OFF)"
+    printf "%-28s %-34s %s\n" "$name, tuned / untuned" \
+      "$(paste "$tuned_times" "$untuned_times" | awk '{ printf "%.3f\n", $1 / $2 }' |
+        median_range | sed 's/ s / x /')" "CPU time of each tuned run over its untuned one"
+    rm -f "$tuned_times" "$untuned_times"
+  done
   if command -v valgrind > /dev/null; then
     for profile in "" --hardware; do
       refs=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$build/cpm-run" $profile \

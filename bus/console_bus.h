@@ -28,6 +28,15 @@ class ConsoleBus {
   ConsoleBus(Memory& memory, Ports& ports, Vdp& vdp, const Clock& clock)
       : memory_(memory), ports_(ports), vdp_(vdp), clock_(clock) {}
 
+  // The request is the VDP's, and the VDP moves it in three places only: when told that a
+  // scanline ended (VdpScanline, which the frame loop calls after RunLine returns), when a
+  // register is written through its control port (enabling an interrupt whose flag is set
+  // raises it, disabling one can drop it) and when its status port is read (which clears
+  // it). The last two happen inside PortOut and PortIn, which the CPU's top checks after;
+  // memory accesses reach only Memory and the cartridge mapper. Drops, resets and state loads
+  // come between frames. So, within one RunLine, the request changes only at a port access.
+  static constexpr bool kIrqChangesOnlyAtPortsAndLineEnds = true;
+
   void SetHost(ConsoleHost* host) { host_ = host; }
   ConsoleHost* Host() const { return host_; }
 

@@ -1,7 +1,6 @@
 // The ED group: cycles and reports of all 256 second bytes, rows per instruction, and the
 // block instructions step by step.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -320,70 +319,6 @@ TEST(Z80Blocks, InputAndOutputCountBAndSetZ) {
       EXPECT_EQ(rig.bus.portWrites.front(), (std::pair<uint8_t, uint8_t>{0xBE, 0x77}));
       EXPECT_EQ(rig.bus.portWrites.size(), count);
     }
-  }
-}
-
-// The run loop goes through an LDIR's or LDDR's repetitions inside the group. Line by line,
-// it must leave the CPU, memory and counter exactly as stepping each repetition with its
-// iteration top does (RunLine with an instruction count): through line ends, an accepted
-// interrupt, a copy that overwrites the instruction itself, and in both profiles.
-template <class Profile>
-void ExpectRepeatsAsStepped(const char* name, uint8_t op, uint16_t hl, uint16_t de, uint16_t bc,
-                            bool irq) {
-  SCOPED_TRACE(name);
-  auto steppedBus = std::make_unique<FlatBus>();
-  auto loopedBus = std::make_unique<FlatBus>();
-  for (int a = 0; a < 0x10000; ++a) steppedBus->ram[a] = static_cast<uint8_t>(a * 7 + (a >> 8));
-  const std::vector<uint8_t> program = {0xED, op, 0x18, 0xFC};  // LDxR; JR back to it
-  for (size_t k = 0; k < program.size(); ++k) steppedBus->ram[0x0100 + k] = program[k];
-  steppedBus->ram[0x0038] = 0xFB;  // the handler: EI, RETI
-  steppedBus->ram[0x0039] = 0xED;
-  steppedBus->ram[0x003A] = 0x4D;
-  steppedBus->irq = irq;
-  *loopedBus = *steppedBus;
-  Cpu<FlatBus, Profile> stepped(*steppedBus);
-  Cpu<FlatBus, Profile> looped(*loopedBus);
-  for (auto* cpu : {&stepped, &looped}) {
-    cpu->ResetCpu();
-    cpu->RegPC = 0x0100;
-    cpu->RegHL = hl;
-    cpu->RegDE = de;
-    cpu->SetBC(bc);
-    cpu->InterruptMode = 1;
-    cpu->Iff1 = cpu->Iff2 = true;
-  }
-  for (int line = 0; line < 40; ++line) {
-    SCOPED_TRACE(testing::Message() << "line " << line);
-    int32_t steppedCounter = -228;
-    int32_t loopedCounter = -228;
-    uint64_t instructions = 0;
-    stepped.RunLine(steppedCounter, instructions);
-    looped.RunLine(loopedCounter);
-    ASSERT_EQ(loopedCounter, steppedCounter);
-    ASSERT_EQ(looped.State(), stepped.State());
-    ASSERT_TRUE(loopedBus->ram == steppedBus->ram);
-  }
-}
-
-TEST(Z80Blocks, TheRunLoopRepeatsLdirAndLddrAsSteppingDoes) {
-  struct Case {
-    const char* name;
-    uint8_t op;
-    uint16_t hl, de, bc;
-    bool irq;
-  };
-  const Case cases[] = {
-      {"LDIR over several lines", 0xB0, 0x2000, 0x8000, 700, false},
-      {"LDDR over several lines", 0xB8, 0x2000, 0x8000, 700, false},
-      {"LDIR with a request held: the interrupt after a repetition", 0xB0, 0x2000, 0x8000, 300,
-       true},
-      {"LDIR that copies over its own ED byte", 0xB0, 0x00F0, 0x00F8, 64, false},
-      {"LDDR that copies over its own opcode", 0xB8, 0x0110, 0x0101, 64, false},
-      {"LDIR through the top of memory", 0xB0, 0x2000, 0xFF80, 0x0200, false},
-  };
-  for (const Case& c : cases) {
-    ExpectRepeatsAsStepped<SpecifiedZ80>(c.name, c.op, c.hl, c.de, c.bc, c.irq);
-    ExpectRepeatsAsStepped<HardwareZ80>(c.name, c.op, c.hl, c.de, c.bc, c.irq);
   }
 }
 

@@ -27,6 +27,10 @@
 
 namespace sms {
 
+// Makes no promise about its interrupt request (IrqChangesOnlyAtPortsAndLineEnds, cpu.h),
+// although it never raises it: the exercisers then check the loop's plain path, the one
+// every bus without the promise takes, and the console's shortcuts are tested against
+// stepping on their own.
 struct CpmBus {
   // A memory cell. Not a character type, so the compiler knows a store to RAM cannot change
   // the CPU's registers and keeps them (and this bus's address) in host registers across it.

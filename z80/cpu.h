@@ -32,6 +32,8 @@
 //   void PortOut(uint8_t port, uint8_t value);
 //   bool IrqLine();                          // the interrupt request, read at every top
 //   void Report(const std::string& text);    // modal message with the default title
+// and may promise (IrqChangesOnlyAtPortsAndLineEnds below):
+//   static constexpr bool kIrqChangesOnlyAtPortsAndLineEnds = true;
 // Before PortIn, PortOut or Report the CPU writes back what its run loop keeps in host
 // registers: RegPC is current and the counter given to RunLine holds the cycles up to the
 // start of the instruction. Afterwards it reads all of it back, the counter included, so a
@@ -48,40 +50,7 @@
 #include "z80/flag_tables.h"
 #include "z80/parity_table.h"
 #include "z80/profile.h"
-
-// The instruction bodies are forced inline into the run loops in optimised builds, which is
-// what lets the loop keep PC and the cycle count in host registers; unoptimised builds leave
-// them as calls, which keeps debug and sanitizer builds quick to compile.
-#if defined(__OPTIMIZE__)
-#define SMS_Z80_INLINE [[gnu::always_inline]] inline
-#else
-#define SMS_Z80_INLINE inline
-#endif
-// GCC's global common-subexpression pass hoists values across the threaded loop's computed
-// jumps and then has to keep them in memory; without it the cycle count and PC stay in host
-// registers (its manual recommends this for computed gotos). Its store merging and
-// straight-line vectoriser pair two Z80 bytes (A and F, B and C) into one 16-bit host value
-// through x86's high-byte registers, which costs the loop its cycle count's register (see
-// Word and HighByte).
-#if !defined(SMS_Z80_THREADED_LOOP)
-#if defined(__GNUC__) && !defined(__clang__)
-#define SMS_Z80_THREADED_LOOP \
-  [[gnu::optimize("no-gcse", "no-tree-slp-vectorize", "no-store-merging")]]
-#define SMS_Z80_THREADED_LOOP_HARDWARE                                    \
-  [[gnu::optimize("no-gcse", "no-tree-slp-vectorize", "no-store-merging", \
-                  "ira-algorithm=priority")]]
-#else
-#define SMS_Z80_THREADED_LOOP
-#define SMS_Z80_THREADED_LOOP_HARDWARE
-#endif
-#endif
-
-// Hides a value from the optimiser's pattern matching (not from its register allocation).
-#if defined(__GNUC__)
-#define SMS_Z80_OPAQUE(x) asm("" : "+r"(x))
-#else
-#define SMS_Z80_OPAQUE(x)
-#endif
+#include "z80/tuning.h"
 
 // Every opcode byte as two hex digits, in opcode order: X(00) X(01) ... X(FF). The run
 // loop's labels and Execute's dispatch are generated from it.
@@ -100,10 +69,27 @@
 
 namespace sms {
 
+// Whether a bus promises that, within one RunLine call, its interrupt request changes only
+// inside its PortIn and PortOut: memory accesses never move it, and whatever else moves it
+// (the console's scanline close) happens between RunLine calls. On such a bus a halted CPU,
+// which touches no port, finds the same top until the line ends, and the loop finishes such
+// a line in one step (SkipHalts). The loop's other shortcut, LDIR and LDDR repeated inside
+// the ED group, is kept to such a bus too, so that a bus without the promise runs the plain
+// loop, one instruction and one top at a time, as stepping does.
+template <class Bus>
+constexpr bool IrqChangesOnlyAtPortsAndLineEnds() {
+  if constexpr (requires { Bus::kIrqChangesOnlyAtPortsAndLineEnds; }) {
+    return Bus::kIrqChangesOnlyAtPortsAndLineEnds;
+  } else {
+    return false;
+  }
+}
+
 template <class Bus, class Profile = SpecifiedZ80>
 class Cpu {
  public:
   static constexpr bool kHardware = Profile::kHardware;
+  static constexpr bool kIrqSteadyBetweenPorts = IrqChangesOnlyAtPortsAndLineEnds<Bus>();
 
   explicit Cpu(Bus& bus) : bus_(bus) {}
 
@@ -174,8 +160,8 @@ class Cpu {
   void UnpackFlags(uint8_t f) { RegF = f; }
   // A and F are read as two bytes on purpose (Word keeps them apart): both were just stored a
   // byte at a time, and a compiler that merges the reads into one 16-bit load makes the host
-  // wait for both stores to reach the cache before it can forward them (most of PUSH AF's
-  // cost, before).
+  // wait for both stores to reach the cache before it can forward them, which made PUSH AF
+  // slow.
   uint16_t GetAF() const { return Word(RegA, RegF); }
   // Loads F without computing it: the Q latch does not see it.
   void SetAF(uint16_t v) {
@@ -484,17 +470,19 @@ class Cpu {
   }
 
   // A top that leaves the CPU halted (just after a HALT) means that no interrupt could be
-  // taken there. What could change that is the interrupt request, and the request changes
-  // only at a scanline close, which happens between RunLine calls (the machine tells the VDP
-  // the line after RunLine returns): nothing the halted CPU does touches a port, and an NMI
-  // is raised from outside the loop too. So every remaining iteration of this line would
-  // execute the HALT again (4 cycles, one opcode fetch for R) and find the same top, and the
-  // line can be finished in one step with exactly their cycles.
+  // taken there. What could change that is the interrupt request or an NMI. On a bus whose
+  // request changes only at its ports and between RunLine calls, neither can come before the
+  // line ends: the halted CPU touches no port, and an NMI is raised only from a call out of
+  // the core or from outside the loop. So every remaining iteration of this line would
+  // execute the HALT again (4 cycles, and on the silicon an opcode fetch that R counts; the
+  // specified CPU counts none) and find the same top, and the line can be finished in one
+  // step with exactly their cycles.
   SMS_Z80_INLINE void SkipHalts(Slice& s) {
+    if constexpr (!kIrqSteadyBetweenPorts) return;
     if (s.cycles >= 0) return;
     const uint32_t repeats = (static_cast<uint32_t>(-s.cycles) + 3) / 4;
     s.cycles += static_cast<int32_t>(4 * repeats);
-    s.r = CountR(s.r, static_cast<int>(repeats));
+    if constexpr (kHardware) s.r = CountR(s.r, static_cast<int>(repeats));
   }
 
   static constexpr uint16_t kInterruptEntry = 0x0038;
@@ -687,7 +675,7 @@ class Cpu {
   SMS_Z80_INLINE int Execute(Slice& s, uint8_t op);
   // How a body keeps the hardware profile's Q latch. Stored: cleared before every
   // instruction, so the member is exact after it. The threaded loop spares that clear (a
-  // store on every instruction, some 15 % of the profile's time) for the opcodes that never
+  // store on every instruction, a large share of the profile's time) for the opcodes that never
   // compute flags, whose latch is then known to be 0 without being written: it dispatches
   // after them through a table whose SCF and CCF take the latch as 0 (AfterNoFlags), after
   // every other opcode through one whose SCF and CCF read the member (AfterFlags), and it

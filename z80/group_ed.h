@@ -151,9 +151,12 @@ SMS_Z80_INLINE int Cpu<Bus, Profile>::BlockTransfer(Slice& s, int direction, boo
 // LDIR and LDDR. In the run loop (a slice with a counter) the repetitions go on here, as
 // long as the line has cycles left and the iteration top after each would take nothing: the
 // same steps the loop would run one by one, each with its fetch of ED and the opcode again
-// (counted in R), without leaving and re-entering the group for every byte. This is exact
-// only because the interrupt request changes at a line's close alone, between RunLine calls,
-// and a copy touches no port: the request tested here is the one the loop's top would see.
+// (counted in R), without leaving and re-entering the group for every byte. The request is
+// read afresh before each repetition, where the top would read it, and a copy touches no port
+// (the only calls that can change the counter or raise an NMI), so the repetitions are exact.
+// They are taken only where the bus declares the console's promise (kIrqSteadyBetweenPorts),
+// which keeps every shortcut of the loop to the buses that declare it; elsewhere each
+// repetition goes back to the loop.
 // The opcode is fetched again before each repetition, since a copy can overwrite it; if it
 // has changed, the fetch is undone (reads change nothing) and the loop takes over.
 template <class Bus, class Profile>
@@ -163,6 +166,7 @@ SMS_Z80_INLINE int Cpu<Bus, Profile>::RepeatedTransfer(Slice& s) {
   constexpr int kRepeating = 21;  // a step that leaves PC on the instruction again
   int step = BlockTransfer(s, direction, true);
   int cycles = step;
+  if constexpr (!kIrqSteadyBetweenPorts) return cycles;
   while (step == kRepeating && s.counter && s.cycles + cycles < 0) {
     if (s.gate || (bus_.IrqLine() && TakesRequest())) break;
     const Slice before = s;

@@ -30,10 +30,9 @@ int Cpu<Bus, Profile>::Step() {
   return cycles;
 }
 
-// The two profiles' loops are compiled apart from one body (run_loop_body.h), each with the
-// register allocation that suits it: GCC's priority colouring keeps R's count in a host
-// register in the hardware loop, where updating it in memory took a fifth of the time, but
-// costs the specified loop 3 % more instructions.
+// The two profiles' loops are compiled apart from one body (run_loop_body.h), so that each
+// can have the register allocation that suits it (tuning.h): R's count is worth a host
+// register only in the hardware loop, which counts every fetch.
 // Each forwards to the other in the wrong profile, so that instantiating the class compiles
 // the body once.
 template <class Bus, class Profile>
