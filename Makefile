@@ -27,6 +27,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 all: build
 
 deps:
+	@date '+== %T packages'
 	@missing=""; for p in $(PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
@@ -37,10 +38,12 @@ deps:
 	fi
 
 build: deps
+	@date '+== %T optimized build'
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSMS_TUNED=ON -DSMS_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
+	@date '+== %T sanitizer build'
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSMS_SANITIZE=ON -DSMS_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
