@@ -6,11 +6,12 @@
 #include <iostream>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/form1.h"
-#include "app/headless_runner.h"
-#include "app/platform_host.h"
-#include "app/player.h"
+#include "app/common/command_line.h"
+#include "app/common/palette_file.h"
+#include "app/common/platform_host.h"
+#include "app/headless/headless_runner.h"
+#include "app/player/player.h"
+#include "app/window/form1.h"
 #include "core/machine.h"
 #include "core/session.h"
 #include "platform/headless/headless_platform.h"
@@ -99,25 +100,6 @@ int RunWindow(Platform& platform, const CommandLine& options) {
 }
 
 }  // namespace
-
-bool LoadPalette(Platform& platform, PaletteTable& palette) {
-  const std::string path = platform.ExecutableFolder() + "/" + kPaletteFileName;
-  FileData file = platform.ReadFilePrefix(path, kPaletteFileBytes);
-  if (file.missing) {
-    platform.MessageBox(kPaletteMissingText, "Error", true);
-    return false;
-  }
-  if (!file.ok()) {
-    // Something of that name is there but gives no bytes; say which file and why rather than
-    // calling it missing.
-    platform.MessageBox(
-        "Master System Color Palette File '" + path + "' cannot be read: " + file.error, "Error",
-        true);
-    return false;
-  }
-  palette = ParsePalette(file.bytes);
-  return true;
-}
 
 int Main(int argc, char** argv, PlatformFactory makeWindowPlatform) {
   std::vector<std::string> args;

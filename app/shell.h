@@ -1,6 +1,6 @@
 // Start-up: Main reads the palette, sets the machine's start state, shows the window and hands
-// the program to the window's event loop. LoadPalette turns "sms.pal" beside the executable
-// into PaletteTable; DisplayHeader records the frame layout every Present relies on.
+// the program to the window's event loop (the palette: app/common/palette_file.h).
+// DisplayHeader records the frame layout every Present relies on.
 //
 //   int main(int argc, char** argv) { return sms::Main(argc, argv, sms::MakeSdlPlatform); }
 #pragma once
@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "core/palette.h"
 #include "platform/platform.h"
 #include "vdp/vdp.h"
 
@@ -34,16 +33,6 @@ struct DisplayHeader {
 static_assert(sizeof(DisplayHeader) == 40, "the header record is 40 bytes");
 
 inline constexpr DisplayHeader kDisplayHeader{};
-
-inline constexpr const char* kPaletteFileName = "sms.pal";
-
-inline constexpr const char* kPaletteMissingText =
-    "Master System Color Palette File 'sms.pal' not found!";
-
-// Reads sms.pal from the executable's folder into `palette`. False after an error box: "not
-// found" when nothing of that name exists, or one naming the file and the reason when it
-// exists but cannot be read (a folder, no permission). `palette` is then left all 0.
-bool LoadPalette(Platform& platform, PaletteTable& palette);
 
 using PlatformFactory = std::unique_ptr<Platform> (*)();
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "sound/sound_generator.h"
-#include "tests/sound_measure.h"
+#include "tests/support/sound_measure.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The console as a core: a value that runs one frame at a time and can be saved and restored
 // whole. Every front end (the window, the headless runner, the libretro core, benchmarks,
-// fuzz targets, tests) is a thin loop around RunFrame, usually set up by app/session.h.
+// fuzz targets, tests) is a thin loop around RunFrame, usually set up by core/session.h.
 //
 // This is the machine's front door: what is pressed goes in (SetJoypads, PressPause), a
 // picture and a frame's sound come out, and the whole console saves and loads as one state.

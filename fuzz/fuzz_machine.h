@@ -27,9 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "app/form1.h"
-#include "app/platform_host.h"
-#include "app/shell.h"
+#include "app/common/platform_host.h"
+#include "app/window/form1.h"
 #include "core/machine.h"
 #include "core/session.h"
 #include "platform/platform.h"

@@ -41,7 +41,7 @@ inline constexpr int kVkDown = 40;
 inline constexpr int kVkX = 88;
 inline constexpr int kVkZ = 90;
 
-// Further keys the player's set uses (see app/player.h); the window's six keys above are the
+// Further keys the player's set uses (see app/player/player.h); the window's six keys above are the
 // only ones the console as specified knows.
 inline constexpr int kVkTab = 9;
 inline constexpr int kVkReturn = 13;

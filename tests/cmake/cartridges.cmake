@@ -1,4 +1,4 @@
-# The machine-level cartridge table (tests/core_cartridges_test.cpp): golden pictures read
+# The machine-level cartridge table (tests/core/cartridges_test.cpp): golden pictures read
 # with libpng, and third-party cartridges found in the test data folder (CMake variable
 # SMS_TESTDATA_DIR; the environment variable of the same name, when set at configure time,
 # takes precedence). Rows whose cartridge is absent report themselves skipped.

@@ -1,6 +1,6 @@
 # The libretro core (libretro/) through front ends.
 #
-# libretro_tests: a minimal front end (tests/libretro_frontend.h) loads build/smsemu_libretro.so
+# libretro_tests: a minimal front end (tests/libretro/frontend.h) loads build/smsemu_libretro.so
 # with dlopen and runs the demo against the headless runner's golden pictures, states, input,
 # cartridge RAM and bad content.
 #
@@ -16,7 +16,7 @@ if(NOT TARGET smsemu_libretro)
 endif()
 
 find_package(PNG REQUIRED)
-file(GLOB SMS_TEST_libretro CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/libretro_*.cpp)
+file(GLOB SMS_TEST_libretro CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/libretro/*.cpp)
 add_executable(libretro_tests ${SMS_TEST_libretro})
 target_include_directories(libretro_tests PRIVATE ${SMS_LIBRETRO_INCLUDE_DIR})
 target_link_libraries(libretro_tests PRIVATE GTest::gtest_main PNG::PNG ${CMAKE_DL_LIBS})

@@ -1,7 +1,7 @@
-# sound_tests: the sound generator, its band-limited output and WAV files (tests/sound_*.cpp),
+# sound_tests: the sound generator, its band-limited output and WAV files (tests/sound/),
 # measured on the samples it produces; the live-output queue on a simulated clock; with SDL,
 # the SDL audio device on SDL's file-writing "disk" driver.
-file(GLOB SMS_TEST_sound CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/sound_*.cpp)
+file(GLOB SMS_TEST_sound CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/sound/*.cpp)
 if(SMS_TEST_sound)
   add_executable(sound_tests ${SMS_TEST_sound})
   target_link_libraries(sound_tests PRIVATE sms_sound sms_platform GTest::gtest_main)

@@ -1,7 +1,7 @@
 # The sound through SDL's audio device in the real window (label "window"): the demo's tune
 # captured by SDL's "disk" audio driver, and silence while a message box is open
 # (tests/scripts/sound_window.sh), measured by audio_probe.
-add_executable(audio_probe ${CMAKE_CURRENT_SOURCE_DIR}/audio_probe.cpp)
+add_executable(audio_probe ${CMAKE_CURRENT_SOURCE_DIR}/support/audio_probe.cpp)
 target_link_libraries(audio_probe PRIVATE sms_sound)
 
 if(SMS_WITH_SDL)

@@ -141,7 +141,7 @@ endif()
 if(SMS_WITH_SDL)
   find_package(X11)
   if(X11_FOUND)
-    add_executable(x11_close_window ${CMAKE_CURRENT_SOURCE_DIR}/x11_close_window.cpp)
+    add_executable(x11_close_window ${CMAKE_CURRENT_SOURCE_DIR}/support/x11_close_window.cpp)
     target_link_libraries(x11_close_window PRIVATE X11::X11)
     add_test(NAME window_close
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/window_close.sh

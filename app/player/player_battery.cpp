@@ -1,0 +1,161 @@
+#include "app/player/player_battery.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "app/player/player_files.h"
+#include "core/crc32.h"
+
+namespace sms {
+namespace {
+
+// How often the RAM is compared with what was seen before: often enough for the delays
+// above, rarely enough that an unpaced run does not copy 16 KB every frame.
+constexpr uint32_t kCheckEveryMs = 100;
+
+constexpr size_t kMaxSaveBytes = 1 << 20;
+
+void PutU32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint32_t GetU32(std::span<const uint8_t> in) {
+  return in[0] | uint32_t{in[1]} << 8 | uint32_t{in[2]} << 16 | uint32_t{in[3]} << 24;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeBatterySave(std::span<const uint8_t> ram) {
+  std::vector<uint8_t> out(ram.begin(), ram.end());
+  out.insert(out.end(), std::begin(kBatteryMagic), std::end(kBatteryMagic));
+  PutU32(out, static_cast<uint32_t>(ram.size()));
+  PutU32(out, Crc32(ram));
+  return out;
+}
+
+std::optional<std::vector<uint8_t>> DecodeBatterySave(std::span<const uint8_t> file, size_t ramSize,
+                                                      std::string& error) {
+  if (file.size() == ramSize) return std::vector<uint8_t>(file.begin(), file.end());
+  const bool trailed = file.size() >= kBatteryTrailerSize &&
+                       std::memcmp(file.data() + file.size() - kBatteryTrailerSize, kBatteryMagic,
+                                   sizeof kBatteryMagic) == 0 &&
+                       GetU32(file.last(8)) == file.size() - kBatteryTrailerSize;
+  if (!trailed) {
+    error = file.size() == ramSize + kBatteryTrailerSize
+                ? "its end is not that of a battery save"
+                : "it has " + std::to_string(file.size()) + " bytes, not the " +
+                      std::to_string(ramSize) + " of the cartridge RAM";
+    return std::nullopt;
+  }
+  const auto saved = file.first(file.size() - kBatteryTrailerSize);
+  if (GetU32(file.last(4)) != Crc32(saved)) {
+    error = "it is damaged (its checksum does not match)";
+    return std::nullopt;
+  }
+  // The console as specified has 16 KB of cartridge RAM, the hardware profile's mapper two
+  // banks of it: a save of one fits the other as long as nothing is lost on the way.
+  std::vector<uint8_t> ram(ramSize, 0);
+  if (saved.size() > ramSize && std::any_of(saved.begin() + static_cast<std::ptrdiff_t>(ramSize),
+                                            saved.end(), [](uint8_t b) { return b != 0; })) {
+    error = "it holds " + std::to_string(saved.size()) + " bytes of RAM, more than the " +
+            std::to_string(ramSize) + " this cartridge has here";
+    return std::nullopt;
+  }
+  std::copy_n(saved.begin(), std::min(saved.size(), ramSize), ram.begin());
+  return ram;
+}
+
+void BatterySave::Load(Machine& machine) {
+  const size_t size = machine.CartridgeRam().size();
+  std::vector<uint8_t> ram(size, 0);
+  FileData file = platform_.ReadFile(path_, kMaxSaveBytes);
+  if (file.ok()) {
+    std::string error;
+    if (auto saved = DecodeBatterySave(file.bytes, size, error)) {
+      ram = std::move(*saved);
+      onDisk_ = ram;
+    } else {
+      MoveAside(error);
+    }
+  } else if (!file.missing) {
+    MoveAside(file.error);
+  }
+  machine.SetCartridgeRam(ram);
+  lastSeen_ = ram;
+  firstChange_.reset();
+  lastChange_.reset();
+  checked_ = false;
+}
+
+void BatterySave::MoveAside(const std::string& reason) {
+  std::string aside = path_ + ".bad";
+  std::error_code error;
+  for (int n = 2; std::filesystem::symlink_status(aside, error).type() !=
+                  std::filesystem::file_type::not_found;
+       ++n) {
+    aside = path_ + ".bad" + std::to_string(n);
+  }
+  std::filesystem::rename(path_, aside, error);
+  std::string text = "The battery save \"" + path_ + "\" cannot be used: " + reason + ".\n";
+  if (error) {
+    writable_ = false;
+    text += "It cannot be moved aside (" + error.message() +
+            "), so this game's RAM will not be saved over it.";
+  } else {
+    text += "It was kept as \"" + aside + "\"; the game starts with fresh RAM.";
+  }
+  platform_.MessageBox(text, std::nullopt, true);
+}
+
+void BatterySave::FrameEnd(Machine& machine, uint32_t nowMs) {
+  if (!machine.CartridgeRamUsed()) return;
+  if (!checked_ || nowMs - lastCheck_ >= kCheckEveryMs) {
+    checked_ = true;
+    lastCheck_ = nowMs;
+    std::vector<uint8_t> ram = machine.CartridgeRam();
+    if (ram != lastSeen_) {
+      lastSeen_ = std::move(ram);
+      lastChange_ = nowMs;
+      if (!firstChange_) firstChange_ = nowMs;
+    }
+  }
+  if (!firstChange_) return;
+  if (nowMs - *lastChange_ >= kBatteryQuietMs || nowMs - *firstChange_ >= kBatteryLatestMs) {
+    if (lastSeen_ == onDisk_ || Write(lastSeen_)) {
+      firstChange_.reset();
+      lastChange_.reset();
+    } else {
+      firstChange_ = nowMs;  // try again after another while, not every frame
+    }
+  }
+}
+
+void BatterySave::Flush(Machine& machine) {
+  if (!machine.CartridgeRamUsed()) return;
+  std::vector<uint8_t> ram = machine.CartridgeRam();
+  if (ram != onDisk_ && Write(ram)) lastSeen_ = std::move(ram);
+  firstChange_.reset();
+  lastChange_.reset();
+}
+
+bool BatterySave::Write(const std::vector<uint8_t>& ram) {
+  if (!writable_) return false;
+  std::string error = MakeFolder(std::filesystem::path(path_).parent_path().string());
+  if (error.empty()) error = platform_.WriteFile(path_, EncodeBatterySave(ram));
+  if (error.empty()) {
+    onDisk_ = ram;
+    failureShown_ = false;
+    return true;
+  }
+  if (!failureShown_) {
+    failureShown_ = true;
+    platform_.MessageBox("The battery save \"" + path_ + "\" cannot be written: " + error +
+                             ". The previous save, if any, is unchanged.",
+                         std::nullopt, true);
+  }
+  return false;
+}
+
+}  // namespace sms

@@ -1,0 +1,515 @@
+// Bad input tried as a user would try it: folders, empty and odd-sized files, a file too
+// large for the paging registers, files nobody may read, awkward names, devices and a FIFO,
+// each dropped onto a running cartridge and each given to the real program on its command
+// line. One table drives both. Every row ends in a running machine or a clear refusal; none
+// may crash or hang, and a refused drop leaves the running cartridge exactly as it would
+// have been without the drop.
+//
+// A second table gives the real program outputs it cannot or must not write: a FIFO nobody
+// reads, devices, folders, the cartridge and the state the run reads, and a standard output
+// with no room. Each ends in exit status 1 with the reason on standard error, never in a hang
+// or a quiet success, and the files the run reads stay as they were.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/common/cartridge.h"
+#include "app/common/platform_host.h"
+#include "app/window/form1.h"
+#include "core/console.h"
+#include "core/machine.h"
+#include "core/session.h"
+#include "tests/app/fake_platform.h"
+#include "tests/support/temp_folder.h"
+
+extern char** environ;
+
+namespace sms {
+namespace {
+
+namespace fs = std::filesystem;
+using machine_test::FakePlatform;
+
+// Display on, colour RAM entry 0 = colour `colour` (the whole picture), then a count in work
+// RAM at `counter` for ever: the picture and the RAM show which cartridge runs.
+std::vector<uint8_t> CountingCartridge(uint8_t colour, uint16_t counter) {
+  const auto low = static_cast<uint8_t>(counter), high = static_cast<uint8_t>(counter >> 8);
+  return {
+      0x3E, 0x40,   0xD3, 0xBF, 0x3E, 0x81, 0xD3, 0xBF,  // register 1 = 0x40: display on
+      0xAF, 0xD3,   0xBF, 0x3E, 0xC0, 0xD3, 0xBF,        // colour RAM entry 0 ...
+      0x3E, colour, 0xD3, 0xBE,                          // ... = colour
+      0x21, low,    high, 0x34, 0x18, 0xFD,              // ld hl, counter; inc (hl); jr -3
+  };
+}
+constexpr uint16_t kCounterA = 0xC000;
+constexpr uint16_t kCounterB = 0xC008;
+
+// Bytes that look like nothing in particular, the same on every run.
+std::vector<uint8_t> Noise(size_t size) {
+  std::vector<uint8_t> bytes(size);
+  uint32_t x = 0x2545F491;
+  for (uint8_t& b : bytes) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    b = static_cast<uint8_t>(x >> 24);
+  }
+  return bytes;
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+// A file of `size` zero bytes that takes no disk space.
+void WriteSparse(const std::string& path, uintmax_t size) {
+  std::ofstream(path).close();
+  fs::resize_file(path, size);
+}
+
+enum class Outcome {
+  kRuns,     // loads; the machine runs it
+  kRefused,  // a box says why; nothing changes
+  kIgnored,  // nothing there: no box, nothing changes
+};
+
+struct BadInput {
+  const char* name;
+  // Creates the thing in `folder` and returns the path a user would drop or type.
+  std::function<std::string(const std::string& folder)> make;
+  Outcome outcome;
+  const char* reason = "";  // part of the refusal's text
+  // A row only a user without root's rights can try (root reads any file).
+  bool needsNonRoot = false;
+  // The file is the second counting cartridge: the picture and RAM must show it running.
+  bool checkCounterB = false;
+};
+
+const BadInput kBadInputs[] = {
+    {"Folder",
+     [](const std::string& f) {
+       fs::create_directory(f + "/a folder.sms");
+       return f + "/a folder.sms";
+     },
+     Outcome::kRefused, "it is a folder, not a file"},
+    {"EmptyFile",
+     [](const std::string& f) {
+       WriteFile(f + "/empty.sms", {});
+       return f + "/empty.sms";
+     },
+     Outcome::kRuns},
+    {"OneByte",
+     [](const std::string& f) {
+       WriteFile(f + "/one.sms", {0x76});
+       return f + "/one.sms";
+     },
+     Outcome::kRuns},
+    {"EightKilobytes",
+     [](const std::string& f) {
+       WriteFile(f + "/8k.sms", Noise(8 * 1024));
+       return f + "/8k.sms";
+     },
+     Outcome::kRuns},
+    {"FortyKilobytes",
+     [](const std::string& f) {
+       WriteFile(f + "/40k.sms", Noise(40 * 1024));
+       return f + "/40k.sms";
+     },
+     Outcome::kRuns},
+    {"LargestLoadable",
+     [](const std::string& f) {
+       WriteSparse(f + "/4m.sms", kMaxCartridgeBytes);
+       return f + "/4m.sms";
+     },
+     Outcome::kRuns},
+    {"FiveMegabytes",
+     [](const std::string& f) {
+       WriteSparse(f + "/5m.sms", 5u * 1024 * 1024);
+       return f + "/5m.sms";
+     },
+     Outcome::kRefused, "it is larger than 4194304 bytes"},
+    {"NoReadPermission",
+     [](const std::string& f) {
+       WriteFile(f + "/locked.sms", Noise(16384));
+       fs::permissions(f + "/locked.sms", fs::perms::none);
+       return f + "/locked.sms";
+     },
+     Outcome::kRefused, "Permission denied", true},
+    // An ordinary file by its type that no one, root included, can read from its start.
+    {"UnreadableEvenByRoot", [](const std::string&) { return std::string("/proc/self/mem"); },
+     Outcome::kRefused, "Input/output error"},
+    {"SpacesAndNonAscii",
+     [](const std::string& f) {
+       const std::string path =
+           f + "/my cartridge \xC3\x84\xC3\xB6 \xE6\x97\xA5\xE6\x9C\xAC (1).sms";
+       WriteFile(path, CountingCartridge(0x0C, kCounterB));
+       return path;
+     },
+     Outcome::kRuns, "", false, true},
+    {"DevZero", [](const std::string&) { return std::string("/dev/zero"); }, Outcome::kRefused,
+     "it is not an ordinary file"},
+    {"Fifo",
+     [](const std::string& f) {
+       const std::string path = f + "/pipe.sms";
+       EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+       return path;
+     },
+     Outcome::kRefused, "it is not an ordinary file"},
+    {"Missing", [](const std::string& f) { return f + "/no such cartridge.sms"; },
+     Outcome::kIgnored},
+};
+
+// Test names and failure messages show the row's name rather than its bytes.
+void PrintTo(const BadInput& row, std::ostream* os) { *os << row.name; }
+
+class BadInputTest : public ::testing::TestWithParam<BadInput> {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "sms-bad-input-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    if (GetParam().needsNonRoot && geteuid() == 0) {
+      GTEST_SKIP() << "running as root, which reads files without read permission; the "
+                      "UnreadableEvenByRoot row covers a file that cannot be read";
+    }
+    goodPath_ = folder_ + "/good.sms";
+    WriteFile(goodPath_, CountingCartridge(0x30, kCounterA));
+    path_ = GetParam().make(folder_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder_, ignored)) {
+      fs::permissions(entry.path(), fs::perms::owner_all, ignored);
+    }
+    fs::remove_all(folder_, ignored);
+  }
+
+  std::string folder_;
+  std::string goodPath_;
+  std::string path_;
+};
+
+// The good cartridge, started as a drop starts it, for kFrames frames; `drop` (if any) is
+// dropped at the end of frame kDropFrame, while the cartridge runs.
+constexpr uint64_t kFrames = 5;
+constexpr uint64_t kDropFrame = 2;
+
+struct DropRun {
+  PaletteTable palette{};
+  FakePlatform platform;
+  PlatformHost host{platform};
+  std::optional<Session> session;
+  Machine* machine = nullptr;
+  bool loopRunningAfter = false;
+  uint8_t counterAtDrop = 0;
+};
+
+void RunWithDrop(DropRun& run, const std::string& goodPath, const std::string* drop) {
+  for (size_t i = 0; i < run.palette.size(); ++i) {
+    run.palette[i] = static_cast<uint32_t>(i * 0x030507);
+  }
+  run.platform.realFiles = true;
+  run.platform.frameLimit = kFrames;
+  run.platform.inputPending = true;
+  run.session.emplace(SessionSetup{.config = {}, .palette = run.palette, .host = &run.host});
+  run.machine = &run.session->machine();
+  Form1 form(run.platform, *run.machine);
+  run.platform.SetHandlers(&form);
+  run.platform.onMessages = [&] {
+    if (run.platform.presents + 1 != kDropFrame) return;
+    run.counterAtDrop = Inside(*run.machine).memory().SystemRam[kCounterA & 0x1FFF];
+    if (drop) form.OLEDragDrop({*drop});
+  };
+  ASSERT_TRUE(form.StartCartridge(goodPath));
+  form.MachineTimer();
+  run.loopRunningAfter = form.Running();
+  run.platform.SetHandlers(nullptr);
+  run.platform.onMessages = nullptr;
+}
+
+const SegaMapper& Sega(Machine& machine) {
+  return *Inside(machine).memory().MapperAs<SegaMapper>();
+}
+
+std::vector<uint32_t> Picture(Machine& machine) {
+  const uint32_t* pixels = Inside(machine).vdp().FrameBuffer();
+  return {pixels, pixels + kScreenWidth * kScreenHeight};
+}
+
+TEST_P(BadInputTest, DroppedOntoARunningCartridge) {
+  const BadInput& row = GetParam();
+  DropRun reference, run;
+  RunWithDrop(reference, goodPath_, nullptr);
+  RunWithDrop(run, goodPath_, &path_);
+  Machine& m = *run.machine;
+  Machine& r = *reference.machine;
+
+  EXPECT_EQ(run.platform.presents, kFrames) << "the run loop did not carry on";
+  EXPECT_FALSE(run.loopRunningAfter);
+  std::vector<std::string> refusals;
+  for (const auto& box : run.platform.boxes) {
+    if (box.text.rfind("Cannot load", 0) == 0) refusals.push_back(box.text);
+  }
+
+  if (row.outcome == Outcome::kRuns) {
+    EXPECT_TRUE(refusals.empty()) << refusals.front();
+    std::vector<uint8_t> file(fs::file_size(path_));
+    std::ifstream(path_, std::ios::binary)
+        .read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    std::vector<uint8_t> image = file;
+    image.push_back(0);
+    EXPECT_TRUE(Sega(m).RomImage == image) << "RomImage is not the file plus one 0 byte";
+    EXPECT_EQ(Sega(m).BankCount, BankCountFor(file.size()));
+    const size_t shown = std::min<size_t>(file.size(), kWindowSize);
+    EXPECT_TRUE(std::equal(file.begin(), file.begin() + static_cast<ptrdiff_t>(shown),
+                           Inside(m).memory().MemoryWindow.begin()));
+    if (row.checkCounterB) {
+      EXPECT_GT(Inside(m).memory().SystemRam[kCounterB & 0x1FFF], 0)
+          << "the new cartridge does not run";
+      EXPECT_EQ(Inside(m).memory().SystemRam[kCounterA & 0x1FFF], run.counterAtDrop)
+          << "the old cartridge still counts";
+    }
+    return;
+  }
+
+  if (row.outcome == Outcome::kRefused) {
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].rfind("Cannot load \"" + path_ + "\": ", 0), 0u) << refusals[0];
+    EXPECT_NE(refusals[0].find(row.reason), std::string::npos) << refusals[0];
+  } else {
+    EXPECT_TRUE(run.platform.boxes.empty()) << run.platform.boxes.front().text;
+  }
+  // The running cartridge went on as if nothing had been dropped.
+  EXPECT_GT(Inside(m).memory().SystemRam[kCounterA & 0x1FFF], 0);
+  EXPECT_TRUE(Sega(m).RomImage == Sega(r).RomImage);
+  EXPECT_TRUE(Inside(m).memory().MemoryWindow == Inside(r).memory().MemoryWindow);
+  EXPECT_TRUE(Inside(m).memory().SystemRam == Inside(r).memory().SystemRam) << "work RAM differs";
+  EXPECT_EQ(Inside(m).CpuState().pc, Inside(r).CpuState().pc);
+  EXPECT_EQ(m.TotalCycles(), r.TotalCycles());
+  EXPECT_TRUE(Picture(m) == Picture(r)) << "the picture differs";
+}
+
+struct ProgramResult {
+  int exitCode = -1;
+  bool hung = false;
+  std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Runs the real program with `args`, standard input empty, standard output into `outPath`
+// (a file in `folder` by default). A run that outlives `limit` is killed and counts as a hang.
+ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& folder,
+                         std::chrono::seconds limit, std::string outPath = "") {
+  const std::string program = std::string(SMS_BINARY_DIR) + "/smsemu";
+  if (outPath.empty()) outPath = folder + "/stdout.txt";
+  const std::string errPath = folder + "/stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (std::string& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+
+  ProgramResult result;
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, cargv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    result.err = "cannot start " + program;
+    return result;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      result.hung = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!result.hung) result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  if (outPath.rfind(folder, 0) == 0) result.out = Slurp(outPath);
+  result.err = Slurp(errPath);
+  return result;
+}
+
+TEST_P(BadInputTest, GivenOnTheCommandLine) {
+  const BadInput& row = GetParam();
+  ASSERT_TRUE(fs::exists(std::string(SMS_BINARY_DIR) + "/smsemu"));
+  const ProgramResult r =
+      RunProgram({"--headless", "--frames", "5", path_}, folder_, std::chrono::seconds(60));
+  ASSERT_FALSE(r.hung) << "smsemu did not end within a minute";
+  const std::string context = "exit " + std::to_string(r.exitCode) + "\nstdout: " + r.out +
+                              "\nstderr: " + r.err.substr(0, 2000);
+  switch (row.outcome) {
+    case Outcome::kRuns:
+      EXPECT_EQ(r.exitCode, 0) << context;
+      EXPECT_EQ(r.out.rfind("frames=5 cycles=", 0), 0u) << context;
+      EXPECT_EQ(r.err.find("Cannot load"), std::string::npos) << context;
+      break;
+    case Outcome::kRefused:
+      EXPECT_EQ(r.exitCode, 1) << context;
+      EXPECT_EQ(r.out, "") << context;
+      EXPECT_NE(r.err.find("message: Cannot load \"" + path_ + "\": " + row.reason),
+                std::string::npos)
+          << context;
+      // The box said what is there; the closing line must not call it missing.
+      EXPECT_NE(r.err.find("smsemu: cannot start the cartridge '" + path_ + "'\n"),
+                std::string::npos)
+          << "the closing line contradicts the box: something is there, only not a cartridge\n"
+          << context;
+      break;
+    case Outcome::kIgnored:
+      EXPECT_EQ(r.exitCode, 1) << context;
+      EXPECT_NE(r.err.find("smsemu: cannot start the cartridge '" + path_ + "': no such file"),
+                std::string::npos)
+          << context;
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadInputTest, ::testing::ValuesIn(kBadInputs),
+                         [](const ::testing::TestParamInfo<BadInput>& info) {
+                           return std::string(info.param.name);
+                         });
+
+struct BadOutput {
+  const char* name;
+  // The arguments after "--headless --frames 2", given the folder, the cartridge in it and a
+  // state of that cartridge.
+  std::function<std::vector<std::string>(const std::string& folder, const std::string& cartridge,
+                                         const std::string& state)>
+      args;
+  const char* reason;        // part of the line on standard error
+  const char* out = "";      // where standard output goes; "" for a file of the test's
+  bool refusedEarly = true;  // refused before the first frame: no summary line
+};
+
+const BadOutput kBadOutputs[] = {
+    {"ScreenshotIntoAFifo",
+     [](const std::string& f, const std::string&, const std::string&) {
+       EXPECT_EQ(mkfifo((f + "/shot.png").c_str(), 0600), 0);
+       return std::vector<std::string>{"--screenshot", f + "/shot.png"};
+     },
+     "it is not an ordinary file"},
+    {"ScreenshotOntoADevice",
+     [](const std::string&, const std::string&, const std::string&) {
+       return std::vector<std::string>{"--screenshot", "/dev/full"};
+     },
+     "cannot write the screenshot '/dev/full': it is not an ordinary file"},
+    {"ScreenshotOntoAFolder",
+     [](const std::string& f, const std::string&, const std::string&) {
+       return std::vector<std::string>{"--screenshot", f};
+     },
+     "it is a folder, not a file"},
+    {"ScreenshotInAMissingFolder",
+     [](const std::string& f, const std::string&, const std::string&) {
+       return std::vector<std::string>{"--screenshot", f + "/none/shot.png"};
+     },
+     "there is no folder '"},
+    {"ScreenshotOverTheCartridge",
+     [](const std::string&, const std::string& cartridge, const std::string&) {
+       return std::vector<std::string>{"--screenshot", cartridge};
+     },
+     "which this run reads"},
+    {"ScreenshotOverTheCartridgeThroughALink",
+     [](const std::string& f, const std::string& cartridge, const std::string&) {
+       fs::create_symlink(cartridge, f + "/link.png");
+       return std::vector<std::string>{"--screenshot", f + "/link.png"};
+     },
+     "which this run reads"},
+    {"ScreenshotOverTheLoadedState",
+     [](const std::string&, const std::string&, const std::string& state) {
+       return std::vector<std::string>{"--load-state", state, "--screenshot", state};
+     },
+     "which this run reads"},
+    {"StateOverTheCartridge",
+     [](const std::string&, const std::string& cartridge, const std::string&) {
+       return std::vector<std::string>{"--save-state", "1:" + cartridge};
+     },
+     "cannot write the state '"},
+    {"StateIntoAFifo",
+     [](const std::string& f, const std::string&, const std::string&) {
+       EXPECT_EQ(mkfifo((f + "/later.state").c_str(), 0600), 0);
+       return std::vector<std::string>{"--save-state", "2:" + f + "/later.state"};
+     },
+     "it is not an ordinary file"},
+    {"SummaryIntoAFullDevice",
+     [](const std::string&, const std::string&, const std::string&) {
+       return std::vector<std::string>{};
+     },
+     "cannot write the summary to standard output: No space left on device", "/dev/full", false},
+    {"UsageIntoAFullDevice",
+     [](const std::string&, const std::string&, const std::string&) {
+       return std::vector<std::string>{"--help"};
+     },
+     "cannot write the usage text to standard output", "/dev/full"},
+};
+
+void PrintTo(const BadOutput& row, std::ostream* os) { *os << row.name; }
+
+class BadOutputTest : public ::testing::TestWithParam<BadOutput> {
+ protected:
+  TempFolder folder_{"sms-bad-output"};
+};
+
+TEST_P(BadOutputTest, EndsWithStatusOneAndTheReason) {
+  const BadOutput& row = GetParam();
+  const std::string& f = folder_.path();
+  const std::vector<uint8_t> bytes = CountingCartridge(0x30, kCounterA);
+  const std::string cartridge = folder_.Write("game.sms", bytes);
+  const std::string state = f + "/start.state";
+  const ProgramResult made =
+      RunProgram({"--headless", "--frames", "1", "--save-state", "1:" + state, cartridge}, f,
+                 std::chrono::seconds(60));
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const std::string stateBytes = Slurp(state);
+
+  std::vector<std::string> args = {"--headless", "--frames", "2"};
+  for (const std::string& arg : row.args(f, cartridge, state)) args.push_back(arg);
+  args.push_back(cartridge);
+  const ProgramResult r = RunProgram(args, f, std::chrono::seconds(60), row.out);
+  ASSERT_FALSE(r.hung) << "smsemu did not end within a minute";
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("smsemu: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(row.reason), std::string::npos) << r.err;
+  if (row.refusedEarly) {
+    EXPECT_EQ(r.out, "") << "refused only after the run";
+  }
+  EXPECT_EQ(Slurp(cartridge), std::string(bytes.begin(), bytes.end())) << "the cartridge changed";
+  EXPECT_EQ(Slurp(state), stateBytes) << "the state changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadOutputTest, ::testing::ValuesIn(kBadOutputs),
+                         [](const ::testing::TestParamInfo<BadOutput>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace sms

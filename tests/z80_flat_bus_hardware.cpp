@@ -1,8 +1,0 @@
-// The Z80 core on the tests' flat bus in the hardware profile (see z80_flat_bus.cpp).
-#include "tests/z80_flat_bus.h"
-
-namespace sms {
-
-template class Cpu<test::FlatBus, HardwareZ80>;
-
-}  // namespace sms
