@@ -96,7 +96,7 @@ inline void RunStateInput(const uint8_t* data, size_t size) {
   if (!machine->LoadState(before, error)) std::abort();
   if (machine->LoadState(state, error)) {
     for (int i = 0; i < kStateRunFrames; ++i) machine->RunFrame();
-    (void)machine->FrameBuffer();
+    (void)machine->Pixels();
     return;
   }
   // Refused: not a byte of the machine may have changed.
