@@ -18,7 +18,9 @@ LIBRETRO_DIR ?= $(HOME)/.config/retroarch/cores
 # Debian packages the build, the tests and the tools need.
 PACKAGES := cmake make g++ clang clang-format libclang-rt-14-dev pkg-config libsdl2-dev libgtest-dev \
             libgmock-dev libbenchmark-dev libpng-dev libzip-dev pasmo xvfb xauth xdotool x11-utils \
-            imagemagick valgrind evilwm retroarch retroarch-dev libx11-dev
+            imagemagick evilwm retroarch retroarch-dev libx11-dev
+# Only the speed figures need these.
+BENCH_PACKAGES := valgrind
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -28,7 +30,7 @@ all: build
 
 deps:
 	@date '+== %T packages'
-	@missing=""; for p in $(PACKAGES); do \
+	@missing=""; for p in $(PACKAGES) $(EXTRA_PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -57,7 +59,9 @@ run: build
 CTEST_TIMEOUT ?= 600
 CTEST_FLAGS   := --output-on-failure -j $(JOBS) --timeout $(CTEST_TIMEOUT) --repeat after-timeout:2
 
-test: build build-asan
+# The two builds run side by side: each leaves a core idle at its links and serial steps.
+test:
+	$(MAKE) -j2 build build-asan
 	@date '+== %T optimized build: tests'
 	cd $(BUILD) && ctest $(CTEST_FLAGS)
 	@date '+== %T sanitizer build: tests'
@@ -67,7 +71,8 @@ test: build build-asan
 	@date '+== %T done'
 
 # The speed figures in one table (optimized build; CPU time, medians and ranges of RUNS runs).
-bench: deps
+bench:
+	$(MAKE) deps EXTRA_PACKAGES="$(BENCH_PACKAGES)"
 	RUNS=$(or $(RUNS),5) JOBS=$(JOBS) bash bench/bench.sh $(BUILD)
 
 # About a minute of fuzzing the whole machine (clang, libFuzzer, sanitizers) from the seeds,
