@@ -59,9 +59,7 @@ run: build
 CTEST_TIMEOUT ?= 600
 CTEST_FLAGS   := --output-on-failure -j $(JOBS) --timeout $(CTEST_TIMEOUT) --repeat after-timeout:2
 
-# The two builds run side by side: each leaves a core idle at its links and serial steps.
-test:
-	$(MAKE) -j2 build build-asan
+test: build build-asan
 	@date '+== %T optimized build: tests'
 	cd $(BUILD) && ctest $(CTEST_FLAGS)
 	@date '+== %T sanitizer build: tests'
