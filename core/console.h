@@ -109,7 +109,6 @@ class ConsoleCore : public Machine {
   std::optional<SoundGenerator> sound_;
   Ports ports_{vdp_};
   Clock clock_;
-  LoopState& loop_ = clock_.loop;
   ConsoleBus bus_{memory_, ports_, vdp_, clock_};
   std::vector<uint32_t> breakpoints_;
   bool stepping_ = false;

@@ -33,8 +33,7 @@ void ConsoleCore::Start(const std::vector<uint8_t>& file) {
     return;
   }
   InsertCartridge(file);
-  ResetVdp();
-  ResetCpu();
+  Reset();
   if (sound_) sound_->Reset();
 }
 

@@ -188,7 +188,13 @@ bool Decode(std::span<const uint8_t> bytes, const Fit& fit, Contents& c, std::st
   return true;
 }
 
-uint32_t CartridgeCrc(const Memory& memory) { return Crc32(memory.mapper().File()); }
+// What the machine as it stands takes: its profile, its cartridge, its chip's picture and its
+// mapper's RAM (the size of the state the caller already holds).
+Fit FitOf(bool hardware, const Memory& memory, const Vdp& vdp, const MapperState& mapper) {
+  return {hardware, Crc32(memory.mapper().File()),
+          static_cast<uint32_t>(memory.mapper().File().size()), vdp.ConsoleFrame().size(),
+          mapper.ram.size()};
+}
 
 }  // namespace
 
@@ -205,12 +211,10 @@ std::vector<uint8_t> ConsoleCore::SaveState() const {
   c.vdp = vdp_.State();
   c.ports = {ports_.JoypadPort, ports_.Latches(), ports_.Joypad2, ports_.ResetHeld};
   c.hasLatches = config_.hardware;
-  c.loop = loop_;
+  c.loop = clock_.loop;
   c.hasSound = sound_.has_value();
   if (sound_) c.sound = sound_->State();
-  return Encode(c, {config_.hardware, CartridgeCrc(memory_),
-                    static_cast<uint32_t>(memory_.mapper().File().size()), c.vdp.frame.size(),
-                    c.mapper.ram.size()});
+  return Encode(c, FitOf(config_.hardware, memory_, vdp_, c.mapper));
 }
 
 bool ConsoleCore::LoadState(std::span<const uint8_t> bytes, std::string& error) {
@@ -219,11 +223,8 @@ bool ConsoleCore::LoadState(std::span<const uint8_t> bytes, std::string& error) 
     return false;
   };
   const MapperState current = memory_.mapper().State();
-  const Fit fit{config_.hardware, CartridgeCrc(memory_),
-                static_cast<uint32_t>(memory_.mapper().File().size()), vdp_.ConsoleFrame().size(),
-                current.ram.size()};
   Contents c;
-  if (!Decode(bytes, fit, c, error)) return false;
+  if (!Decode(bytes, FitOf(config_.hardware, memory_, vdp_, current), c, error)) return false;
 
   // The chip and the mapper check what they are given and change nothing when they refuse;
   // the rest was checked while parsing.
@@ -253,7 +254,7 @@ bool ConsoleCore::LoadState(std::span<const uint8_t> bytes, std::string& error) 
       ports_.ResetHeld = c.ports.resetHeld;
     }
   }
-  loop_ = c.loop;
+  clock_.loop = c.loop;
   if (sound_) {
     if (c.hasSound) {
       sound_->SetState(c.sound);
