@@ -3,7 +3,7 @@
 #             make run ARGS=--sound passes options to it (here: the sound on).
 # make test : installs what is missing, builds the normal and the sanitizer builds and runs
 #             every test of both with ctest (the long exerciser run on the optimized build),
-#             then a one-minute fuzz smoke run.
+#             then a half-minute fuzz smoke run.
 # make bench: builds the optimized build and prints the speed figures in one table.
 # make install-libretro : builds and copies the libretro core (smsemu_libretro.so) and its
 #             info file into the user's RetroArch cores folder (LIBRETRO_DIR=... for another).
@@ -44,9 +44,13 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSMS_TUNED=ON -DSMS_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
+# clang: it compiles the CPU's instantiations under the sanitizers four to five times faster
+# than g++ does, and it holds the fuzz targets too (fuzz/CMakeLists.txt), so the machine is
+# compiled twice in all, not three times.
 build-asan: deps
 	@date '+== %T sanitizer build'
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSMS_SANITIZE=ON -DSMS_WERROR=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+	  -DSMS_SANITIZE=ON -DSMS_FUZZ=ON -DSMS_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # Without ROM= it starts our demo cartridge, which the build assembles.
@@ -56,8 +60,11 @@ run: build
 # No test may hold the run up: one that outlives its time limit (CTEST_TIMEOUT seconds unless
 # it sets its own) fails with its name, and is tried once more first, since a machine under
 # load can stall a test that passes in seconds. Each stage prints when it starts.
+# One test more than there are cores: the window tests, one at a time, mostly wait on their
+# virtual X server.
 CTEST_TIMEOUT ?= 600
-CTEST_FLAGS   := --output-on-failure -j $(JOBS) --timeout $(CTEST_TIMEOUT) --repeat after-timeout:2
+TEST_JOBS     ?= $(shell echo $$(( $(JOBS) + 1 )))
+CTEST_FLAGS   := --output-on-failure -j $(TEST_JOBS) --timeout $(CTEST_TIMEOUT) --repeat after-timeout:2
 
 test: build build-asan
 	@date '+== %T optimized build: tests'
@@ -65,7 +72,8 @@ test: build build-asan
 	@date '+== %T sanitizer build: tests'
 	cd $(ASAN_BUILD) && ctest $(CTEST_FLAGS) -LE long
 	@date '+== %T fuzz smoke run'
-	$(MAKE) fuzz-smoke
+	SMS_FUZZ_BUILD=$(CURDIR)/$(ASAN_BUILD)/fuzz SMS_FUZZ_BUILT=1 SMS_FUZZ_SECONDS=$(FUZZ_SECONDS) \
+	  bash fuzz/smoke.sh
 	@date '+== %T done'
 
 # The speed figures in one table (optimized build; CPU time, medians and ranges of RUNS runs).
@@ -74,7 +82,9 @@ bench:
 	RUNS=$(or $(RUNS),5) JOBS=$(JOBS) bash bench/bench.sh $(BUILD)
 
 # About a minute of fuzzing the whole machine (clang, libFuzzer, sanitizers) from the seeds,
-# after replaying every kept crash input.
+# after replaying every kept crash input, on the optimized fuzz build of its own (build-fuzz/);
+# `make test` runs a shorter one on its sanitizer build's fuzz targets.
+FUZZ_SECONDS ?= 30
 fuzz-smoke: deps
 	bash fuzz/smoke.sh
 

@@ -1,7 +1,7 @@
 #!/bin/bash
-# The fuzz smoke run for `make test`: builds the fuzz targets, replays every kept crash input
-# of tests/fuzz_regressions/, then fuzzes each target for a third of SMS_FUZZ_SECONDS
-# (default 60) from its seeds into a fresh corpus. Exits non-zero on any crash, hang or sanitizer
+# The fuzz smoke run for `make test`: builds the fuzz targets (unless SMS_FUZZ_BUILT is set),
+# replays every kept crash input of tests/fuzz_regressions/, then fuzzes each target for a
+# third of SMS_FUZZ_SECONDS (default 60) from its seeds into a fresh corpus. Exits non-zero on any crash, hang or sanitizer
 # report; the input that did it is in build-fuzz/artifacts/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,7 +9,8 @@ build=${SMS_FUZZ_BUILD:-$root/build-fuzz}
 export SMS_FUZZ_BUILD=$build
 seconds=${SMS_FUZZ_SECONDS:-60}
 
-"$root/fuzz/build.sh"
+# SMS_FUZZ_BUILT=1: the targets are built already (the sanitizer build holds them).
+if [ -z "${SMS_FUZZ_BUILT:-}" ]; then "$root/fuzz/build.sh"; fi
 "$root/fuzz/seeds.sh" "$build"
 
 status=0

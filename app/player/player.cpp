@@ -28,8 +28,6 @@ std::optional<uint8_t> SecondSetMask(int keyCode) {
   }
 }
 
-constexpr uint8_t kJoypadBits = 0x3F;
-
 }  // namespace
 
 void Player::AttachLoop(WindowLoop* loop) {

@@ -15,15 +15,15 @@
 namespace sms {
 namespace {
 
-// Every byte of page p holds Tag(p), except that the byte at offset 0x0400 holds p itself, so
+// Every byte of page p holds MapperTag(p), except that the byte at offset 0x0400 holds p itself, so
 // slot 0's fixed first 1 KB shows too.
-uint8_t Tag(uint32_t page) { return static_cast<uint8_t>(page ^ 0xA5); }
+uint8_t MapperTag(uint32_t page) { return static_cast<uint8_t>(page ^ 0xA5); }
 
 std::vector<uint8_t> TaggedFile(size_t length) {
   std::vector<uint8_t> file(length);
   for (size_t i = 0; i < length; ++i) {
     const uint32_t page = static_cast<uint32_t>(i / kPageSize);
-    file[i] = (i % kPageSize == 0x0400) ? static_cast<uint8_t>(page) : Tag(page);
+    file[i] = (i % kPageSize == 0x0400) ? static_cast<uint8_t>(page) : MapperTag(page);
   }
   return file;
 }
@@ -99,15 +99,15 @@ TEST(HardwareMappers, StandardMapperPagesAsTheRealOneDoes) {
     EXPECT_EQ(PageIn(memory, 0), c.slot0) << c.what;
     EXPECT_EQ(PageIn(memory, 1), c.slot1) << c.what;
     EXPECT_EQ(PageIn(memory, 2), c.slot2) << c.what;
-    EXPECT_EQ(memory.ReadByte(0x0000), Tag(0)) << c.what << ": the first 1 KB stays page 0";
-    EXPECT_EQ(memory.ReadByte(0x03FF), Tag(0)) << c.what;
+    EXPECT_EQ(memory.ReadByte(0x0000), MapperTag(0)) << c.what << ": the first 1 KB stays page 0";
+    EXPECT_EQ(memory.ReadByte(0x03FF), MapperTag(0)) << c.what;
   }
   // A file that ends inside a page: the rest of it reads as an erased ROM.
   Memory memory(std::make_unique<HardwareSegaMapper>());
   memory.InsertCartridge(TaggedFile(kPageSize + 0x100));
-  EXPECT_EQ(memory.ReadByte(0x40FF), Tag(1));
+  EXPECT_EQ(memory.ReadByte(0x40FF), MapperTag(1));
   EXPECT_EQ(memory.ReadByte(0x4100), 0xFF);
-  EXPECT_EQ(memory.ReadByte(0x8000), Tag(0)) << "two pages: slot 2 shows page 0";
+  EXPECT_EQ(memory.ReadByte(0x8000), MapperTag(0)) << "two pages: slot 2 shows page 0";
 }
 
 // Each bank keeps its bytes whatever the program switches, and unmapping shows the ROM page
@@ -132,7 +132,7 @@ TEST(HardwareMappers, StandardMapperKeepsBothRamBanksWhole) {
   memory.WriteByte(0xFFFC, 0x00);  // unmapped
   EXPECT_EQ(PageIn(memory, 2), 5u);
   memory.WriteByte(0x8000, 0x99);
-  EXPECT_EQ(memory.ReadByte(0x8000), Tag(5)) << "ROM again: the write changes nothing";
+  EXPECT_EQ(memory.ReadByte(0x8000), MapperTag(5)) << "ROM again: the write changes nothing";
   memory.WriteByte(0xFFFC, 0x0C);
   EXPECT_EQ(memory.ReadByte(0x8000), 0x20);
   EXPECT_EQ(memory.ReadByte(0xBFFF), 0x2F);
@@ -183,7 +183,7 @@ TEST(HardwareMappers, CodemastersPaging) {
   // No fixed first 1 KB: slot 0 changes whole.
   Memory memory = With(Kind::kCodemasters, 8);
   memory.WriteByte(0x0000, 6);
-  EXPECT_EQ(memory.ReadByte(0x0000), Tag(6));
+  EXPECT_EQ(memory.ReadByte(0x0000), MapperTag(6));
   EXPECT_EQ(memory.ReadByte(0xFFFF), 0) << "the last value cannot be read back";
 }
 
@@ -195,20 +195,20 @@ TEST(HardwareMappers, CodemastersRamOverTheTopOfSlot2) {
   memory.WriteByte(0x4000, 0x83);  // page 3 into slot 1, RAM on
   EXPECT_TRUE(mapper.RamUsed());
   EXPECT_EQ(PageIn(memory, 1), 3u);
-  EXPECT_EQ(memory.ReadByte(0x9FFF), Tag(2)) << "0x8000-0x9FFF stay ROM";
+  EXPECT_EQ(memory.ReadByte(0x9FFF), MapperTag(2)) << "0x8000-0x9FFF stay ROM";
   EXPECT_EQ(memory.ReadByte(0xA000), 0x00) << "the RAM starts clear";
   memory.WriteByte(0xA000, 0x61);
   memory.WriteByte(0xBFFF, 0x62);
   memory.WriteByte(0x9000, 0x63);
   EXPECT_EQ(memory.ReadByte(0xA000), 0x61);
-  EXPECT_EQ(memory.ReadByte(0x9000), Tag(2));
+  EXPECT_EQ(memory.ReadByte(0x9000), MapperTag(2));
   memory.WriteByte(0x8000, 4);  // slot 2's ROM half follows; the RAM stays
   EXPECT_EQ(memory.ReadByte(0x8400), 4);
   EXPECT_EQ(memory.ReadByte(0xBFFF), 0x62);
   memory.WriteByte(0x4000, 0x03);  // RAM off: slot 2 is page 4 throughout
-  EXPECT_EQ(memory.ReadByte(0xA000), Tag(4));
+  EXPECT_EQ(memory.ReadByte(0xA000), MapperTag(4));
   memory.WriteByte(0xA000, 0x70);
-  EXPECT_EQ(memory.ReadByte(0xA000), Tag(4));
+  EXPECT_EQ(memory.ReadByte(0xA000), MapperTag(4));
   EXPECT_EQ(mapper.Ram(memory)[0], 0x61) << "kept aside";
   memory.WriteByte(0x4000, 0x80);
   EXPECT_EQ(memory.ReadByte(0xA000), 0x61);

@@ -24,8 +24,8 @@ target_compile_definitions(libretro_tests PRIVATE
   SMS_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SMS_BINARY_DIR="${CMAKE_BINARY_DIR}"
   SMS_LIBRETRO_CORE="$<TARGET_FILE:smsemu_libretro>")
 add_dependencies(libretro_tests smsemu_libretro demo_cartridge test_roms)
-sms_test_precompiled_headers(libretro_tests)
-gtest_discover_tests(libretro_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS libretro)
+sms_test_compile(libretro_tests)
+sms_add_test_program(libretro_tests PROPERTIES LABELS libretro)
 
 find_program(SMS_RETROARCH retroarch)
 find_program(SMS_XVFB_RUN xvfb-run)

@@ -67,7 +67,7 @@ struct Trace {
   std::vector<uint64_t> cycles;
 };
 
-Trace RunFrames(Machine& machine, int frames) {
+Trace TraceFrames(Machine& machine, int frames) {
   Trace trace;
   for (int i = 0; i < frames; ++i) {
     const FrameInfo frame = machine.RunFrame();
@@ -88,18 +88,18 @@ TEST(SaveState, ALoadedStateRunsOnAsTheMachineItCameFrom) {
     for (int saveAfter : {1, 7, 30}) {
       SCOPED_TRACE(std::string(name) + " saved after frame " + std::to_string(saveAfter));
       auto original = Started(cartridge);
-      RunFrames(*original, saveAfter);
+      TraceFrames(*original, saveAfter);
       const std::vector<uint8_t> state = original->SaveState();
 
       auto resumed = Started(cartridge);
-      RunFrames(*resumed, 3);  // wherever it is, the state replaces it
+      TraceFrames(*resumed, 3);  // wherever it is, the state replaces it
       std::string error;
       ASSERT_TRUE(resumed->LoadState(state, error)) << error;
       EXPECT_EQ(resumed->SaveState(), state) << "the state did not come back whole";
       EXPECT_EQ(resumed->Frames(), static_cast<uint64_t>(saveAfter));
 
-      const Trace want = RunFrames(*original, kAfter);
-      const Trace got = RunFrames(*resumed, kAfter);
+      const Trace want = TraceFrames(*original, kAfter);
+      const Trace got = TraceFrames(*resumed, kAfter);
       EXPECT_EQ(got.pictures, want.pictures);
       EXPECT_EQ(got.cycles, want.cycles);
       EXPECT_EQ(resumed->TotalCycles(), original->TotalCycles());
@@ -114,7 +114,7 @@ TEST(SaveState, TheMixCartridgeIsCaughtInsideItsHandlerWithCartridgeRamMapped) {
   const std::string path = CartridgePath("state_mix");
   if (!fs::exists(path)) GTEST_SKIP() << "cartridge not built: " << path;
   auto machine = Started(ReadBytes(path));
-  RunFrames(*machine, 30);  // VRAM is filled by then
+  TraceFrames(*machine, 30);  // VRAM is filled by then
   const uint32_t pc = Inside(*machine).CpuState().pc;
   EXPECT_GE(pc, 0x0200u);
   EXPECT_LT(pc, 0x0240u);
@@ -182,10 +182,10 @@ struct BadStateFixture {
 
   BadStateFixture() {
     auto source = Started(cartridge);
-    RunFrames(*source, 9);
+    TraceFrames(*source, 9);
     good = source->SaveState();
     machine = Started(cartridge);
-    RunFrames(*machine, 4);
+    TraceFrames(*machine, 4);
   }
 };
 
@@ -329,7 +329,7 @@ TEST(SaveState, BadStatesAreRefusedWithAReasonAndChangeNothing) {
     EXPECT_TRUE(f.machine->SaveState() == before) << c.what << ": the machine changed";
   }
   // And it goes on exactly as one that was never offered them.
-  EXPECT_EQ(RunFrames(*f.machine, 5).pictures, RunFrames(*reference, 5).pictures);
+  EXPECT_EQ(TraceFrames(*f.machine, 5).pictures, TraceFrames(*reference, 5).pictures);
   EXPECT_TRUE(f.machine->SaveState() == reference->SaveState());
 }
 
@@ -337,7 +337,7 @@ TEST(SaveState, AStateIsSmallAndItsSizeIsFixed) {
   if (!fs::exists(CartridgePath("testcard"))) GTEST_SKIP() << "testcard not built";
   auto machine = Started(ReadBytes(CartridgePath("testcard")));
   const size_t size = machine->SaveState().size();
-  RunFrames(*machine, 30);
+  TraceFrames(*machine, 30);
   EXPECT_EQ(machine->SaveState().size(), size) << "rewind and run-ahead need a fixed size";
   EXPECT_LT(size, 200u * 1024u);
 }

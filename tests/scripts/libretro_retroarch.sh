@@ -83,7 +83,7 @@ printf 'savestate_auto_save = "true"\nsavestate_auto_load = "true"\n' >>"$demo_c
 
 # A core built with the sanitizers needs their runtime loaded first in the front end too.
 preload=""
-asan=$(ldd "$core" 2>/dev/null | awk '/libasan/ { print $3 }')
+asan=$(ldd "$core" 2>/dev/null | awk '/libasan|libclang_rt\.asan/ { print $3 }')
 if [ -n "$asan" ]; then
   preload=$asan
   export ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0
