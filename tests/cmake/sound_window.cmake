@@ -12,8 +12,9 @@ if(SMS_WITH_SDL)
                    ${CMAKE_BINARY_DIR}/roms/sound_box.sms $<TARGET_FILE:audio_probe>
                    ${CMAKE_CURRENT_BINARY_DIR}/sound_window_out)
   # As for the other window tests: SDL's system libraries keep memory until the process ends,
-  # and one virtual X server at a time.
+  # and one virtual X server at a time. The sound must keep up with the audio device's clock,
+  # under the sanitizers too: two of ctest's slots, so that one other test at most runs beside.
   set_tests_properties(sound_window PROPERTIES LABELS window TIMEOUT 180 SKIP_RETURN_CODE 77
-                                               RESOURCE_LOCK x_server
+                                               RESOURCE_LOCK x_server PROCESSORS 2
                                                ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
