@@ -18,7 +18,12 @@ mkdir -p "$carts" "$events" "$build/seeds/state"
 # writing the V counter to the data port.
 printf '\x3e\x40\xd3\xbf\x3e\x81\xd3\xbf\xdb\x7e\xd3\xbe\x18\xfa' >"$carts/tiny_display_on.sms"
 
-byte() { printf "\\x$(printf '%02x' "$1")"; }
+# printf -v: no subshell a byte, which made this script take half a minute.
+byte() {
+  local hex
+  printf -v hex '%02x' "$(($1))"
+  printf "\\x$hex"
+}
 
 # Sweeps that execute every opcode of one group once, so that the fuzzer starts with each
 # instruction body reached: "prefix op 00 00 00" per opcode, whose zero operands (a zero
