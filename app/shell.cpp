@@ -85,15 +85,17 @@ int RunWindow(Platform& platform, const CommandLine& options) {
                 << (missing ? ": no such file" : "") << '\n';
     }
     const int exitCode = platform.RunEventLoop();
-    if (player) player->Close();
+    // A battery save that could not be written (its box said why) is no success.
+    if (player && !player->Close()) return 1;
     return exitCode;
   } catch (const ProgramEnd&) {
     // The window was closed (or a stop signal came) while a box was open, maybe deep inside
     // a frame: the run has unwound to here, and the program ends as after any close, with
     // the battery save written. A box the save itself opens ends as quickly.
     try {
-      if (player) player->Close();
+      if (player && !player->Close()) return 1;
     } catch (const ProgramEnd&) {
+      return 1;  // its box was open when the end came: the save was not written
     }
     return 0;
   }

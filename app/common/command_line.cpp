@@ -102,8 +102,10 @@ options of the console as specified:
   --                     end of options: what follows is the ROM path
 
 exit status: 0 after a normal end, 1 when start-up fails (no palette, no window, a cartridge
-or a state a headless run cannot load, an output path refused) or an output cannot be written
-(the summary line, a screenshot, a save state, a WAV file), 2 for bad arguments.
+or a state a headless run cannot load, an output path refused: one that cannot take its file,
+two outputs to one file, an output over the battery save, a state of a frame the run does not
+run) or an output cannot be written (the summary line, a screenshot, a save state, a WAV file,
+the battery save), 2 for bad arguments.
 )" + PlayerUsage();
 }
 

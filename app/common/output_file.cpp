@@ -36,6 +36,28 @@ std::string OutputRefusal(const std::string& path, const std::vector<std::string
   return {};
 }
 
+namespace {
+
+// The path with its links resolved as far as it exists, "." and ".." taken out, absolute.
+std::filesystem::path Resolved(const std::string& path) {
+  std::error_code error;
+  // Absolute first: of a relative path none of whose parts exists, weakly_canonical would
+  // keep the spelling ("x" and "./x" would differ).
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) absolute = path;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+  // Not even the folders can be looked at: compare the spelling, made absolute and tidied.
+  return (error ? absolute : resolved).lexically_normal();
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  if (std::filesystem::equivalent(a, b, error) && !error) return true;
+  return Resolved(a) == Resolved(b);
+}
+
 bool WriteOutput(Platform& platform, const std::string& what, const std::string& path,
                  std::span<const uint8_t> bytes) {
   const std::string error = platform.WriteFile(path, bytes);

@@ -6,7 +6,8 @@
 // A path may name an ordinary file, which is replaced, or nothing yet (in a folder that
 // exists). Anything else there (a folder, a FIFO, a device) is refused without being opened,
 // and so is a file the run reads (the cartridge, the state it starts from), whatever name
-// reaches it: a link, another spelling of the path.
+// reaches it: a link, another spelling of the path. The runner also refuses two outputs to one
+// file and an output over the battery save it keeps (SameFile).
 //
 // Usage:
 //   if (std::string why = OutputRefusal(path, {romPath}); !why.empty()) { ...; return 1; }
@@ -24,6 +25,10 @@ namespace sms {
 
 // Empty when `path` can take an output of a run that reads `inputs`; otherwise why not.
 std::string OutputRefusal(const std::string& path, const std::vector<std::string>& inputs);
+
+// Whether two paths name one file, whatever the spelling: a link, "..", "./", another name of
+// the same file (a hard link), or the same place for a file not made yet.
+bool SameFile(const std::string& a, const std::string& b);
 
 // Writes the whole file. False after one line on standard error: "smsemu: cannot write the
 // <what> '<path>': <why>".

@@ -86,6 +86,32 @@ std::vector<std::string> InputsOf(const CommandLine& options) {
   return inputs;
 }
 
+// Checks every file the run will write before its first frame: each must be able to take its
+// file (OutputRefusal), none may be the battery save the run keeps, and no two may be one
+// file (only the last would survive). False after one line on standard error.
+bool OutputsAccepted(const CommandLine& options, const std::string& batteryPath) {
+  const std::vector<Output> outputs = OutputsOf(options);
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const Output& output = outputs[i];
+    std::string why = OutputRefusal(output.path, InputsOf(options));
+    if (why.empty() && !batteryPath.empty() && SameFile(output.path, batteryPath)) {
+      why = "it is the battery save '" + batteryPath + "', which this run reads and writes";
+    }
+    for (size_t j = 0; why.empty() && j < i; ++j) {
+      if (SameFile(output.path, outputs[j].path)) {
+        why = "the " + std::string(outputs[j].what) + " '" + outputs[j].path +
+              "' goes to the same file";
+      }
+    }
+    if (!why.empty()) {
+      std::cerr << "smsemu: cannot write the " << output.what << " '" << output.path << "': " << why
+                << '\n';
+      return false;
+    }
+  }
+  return true;
+}
+
 // Says why the WAV file could not be written; returns the exit code for it.
 int WavFailed(const WavWriter& wav) {
   std::cerr << "smsemu: --wav: " << wav.Error() << '\n';
@@ -131,15 +157,25 @@ int RunHeadless(Platform& platform, const CommandLine& options,
                 << (missing ? ": no such file" : "") << '\n';
       return 1;
     }
+    // Before the battery save is read (a damaged one is moved aside): a refused run changes
+    // nothing.
+    if (!OutputsAccepted(options, player ? player->BatteryPath(*options.romPath) : "")) return 1;
     machine->Start(*file);
     if (player) player->CartridgeStarted(*options.romPath);
     started = true;
   }
   if (options.loadState && !LoadStateFile(platform, *machine, *options.loadState)) return 1;
-  for (const Output& output : OutputsOf(options)) {
-    if (std::string why = OutputRefusal(output.path, InputsOf(options)); !why.empty()) {
-      std::cerr << "smsemu: cannot write the " << output.what << " '" << output.path << "': " << why
-                << '\n';
+  if (!started && !OutputsAccepted(options, "")) return 1;
+  // A state asked for at a frame this run does not run would quietly never be written.
+  if (started) {
+    const uint64_t first = machine->Frames() + 1;
+    // Without --frames the run goes on until it is stopped.
+    const uint64_t last = options.frames ? machine->Frames() + *options.frames : UINT64_MAX;
+    for (const StateSave& save : options.saveStates) {
+      if (save.frame >= first && save.frame <= last) continue;
+      std::cerr << "smsemu: cannot write the state '" << save.path << "': this run runs frames "
+                << first << (options.frames ? " to " + std::to_string(last) : " on")
+                << ", not frame " << save.frame << '\n';
       return 1;
     }
   }
@@ -181,7 +217,27 @@ int RunHeadless(Platform& platform, const CommandLine& options,
     }
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  if (player) player->Close();
+  // A run ended early (a stop signal, a WAV file that could not be written) before a state's
+  // frame.
+  for (const StateSave& save : options.saveStates) {
+    if (started && save.frame > machine->Frames()) {
+      std::cerr << "smsemu: the state '" << save.path << "' was not written: the run ended after "
+                << "frame " << machine->Frames() << ", before frame " << save.frame << '\n';
+      exitCode = 1;
+    }
+  }
+  // The last battery write: RAM the run changed and could not keep is no success.
+  bool batterySaved = true;
+  try {
+    if (player) batterySaved = player->Close();
+  } catch (const ProgramEnd&) {
+    batterySaved = false;  // its message came after a stop signal's grace
+  }
+  if (!batterySaved) {
+    std::cerr << "smsemu: the battery save '" << player->BatteryPath(*options.romPath)
+              << "' was not written\n";
+    exitCode = 1;
+  }
   if (wantWav && wavWritten) wavWritten = wav.Close();
   if (!wavWritten) exitCode = WavFailed(wav);
   platform.FlushMessages();

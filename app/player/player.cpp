@@ -59,11 +59,15 @@ void Player::CartridgeLeaving() {
 void Player::CartridgeStarted(const std::string& path) {
   romPath_ = path;
   if (options_.battery) {
-    battery_ = std::make_unique<BatterySave>(
-        platform_, SaveFolder(options_, path) + "/" + CartridgeName(path) + ".sav");
+    battery_ = std::make_unique<BatterySave>(platform_, BatteryPath(path));
     battery_->Load(machine_);
   }
   ApplyJoypads();
+}
+
+std::string Player::BatteryPath(const std::string& romPath) const {
+  if (!options_.battery) return {};
+  return SaveFolder(options_, romPath) + "/" + CartridgeName(romPath) + ".sav";
 }
 
 std::string Player::StatePath(int slot) const {
@@ -165,9 +169,7 @@ void Player::FrameEnd(uint32_t nowMs) {
   }
 }
 
-void Player::Close() {
-  if (battery_) battery_->Flush(machine_);
-}
+bool Player::Close() { return !battery_ || battery_->Flush(machine_); }
 
 void Player::ShowMessage(const std::string& text) {
   title_ = std::string(kApplicationTitle) + " - " + text;

@@ -16,7 +16,7 @@
 //   Player player(platform, machine, options.player);
 //   form.SetPlayer(&player);
 //   ...
-//   player.Close();                            // the last battery write
+//   if (!player.Close()) ...;                  // the last battery write failed
 #pragma once
 
 #include <cstdint>
@@ -63,8 +63,12 @@ class Player final : public FrameHook, public PlayerHandlers {
   void FrameEnded() override { FrameEnd(platform_.Milliseconds()); }
   // The same on a given clock (the headless runner counts emulated time).
   void FrameEnd(uint32_t nowMs);
-  // At the end of the program: the last battery write.
-  void Close();
+  // At the end of the program: the last battery write. False when the RAM held something
+  // that could not be written (a message has said why).
+  bool Close();
+  // The battery save a cartridge started from romPath reads and writes ("" without
+  // --battery).
+  std::string BatteryPath(const std::string& romPath) const;
 
   bool FastForward() const { return fastForward_; }
   int Slot() const { return slot_; }

@@ -17,6 +17,9 @@ constexpr uint32_t kCheckEveryMs = 100;
 
 constexpr size_t kMaxSaveBytes = 1 << 20;
 
+// How many names a damaged save may be kept under (.bad, .bad2, ... .bad1000).
+constexpr int kMaxAsideNames = 1000;
+
 void PutU32(std::vector<uint8_t>& out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
@@ -80,7 +83,16 @@ void BatterySave::Load(Machine& machine) {
       MoveAside(error);
     }
   } else if (!file.missing) {
-    MoveAside(file.error);
+    // Something there that is not a save (a folder, a file that cannot be read) is moved
+    // aside; a path that cannot even be looked at (a folder that cannot be searched, a
+    // symbolic link loop, a name too long) has nothing to move.
+    std::error_code error;
+    const auto type = std::filesystem::symlink_status(path_, error).type();
+    if (error || type == std::filesystem::file_type::not_found) {
+      Unusable(file.error);
+    } else {
+      MoveAside(file.error);
+    }
   }
   machine.SetCartridgeRam(ram);
   lastSeen_ = ram;
@@ -89,15 +101,32 @@ void BatterySave::Load(Machine& machine) {
   checked_ = false;
 }
 
+void BatterySave::Unusable(const std::string& reason) {
+  writable_ = false;
+  platform_.MessageBox("The battery save \"" + path_ + "\" cannot be read: " + reason +
+                           ".\nThis game's RAM will not be saved.",
+                       std::nullopt, true);
+}
+
 void BatterySave::MoveAside(const std::string& reason) {
+  // The first free name of .bad, .bad2, ...: a name whose state cannot be told (an error
+  // other than "not there") ends the search, and so does a folder full of them.
   std::string aside = path_ + ".bad";
   std::error_code error;
-  for (int n = 2; std::filesystem::symlink_status(aside, error).type() !=
-                  std::filesystem::file_type::not_found;
-       ++n) {
+  for (int n = 2;; ++n) {
+    const auto type = std::filesystem::symlink_status(aside, error).type();
+    if (type == std::filesystem::file_type::not_found) {
+      error.clear();
+      break;
+    }
+    if (error) break;
+    if (n > kMaxAsideNames) {
+      error = std::make_error_code(std::errc::file_exists);
+      break;
+    }
     aside = path_ + ".bad" + std::to_string(n);
   }
-  std::filesystem::rename(path_, aside, error);
+  if (!error) std::filesystem::rename(path_, aside, error);
   std::string text = "The battery save \"" + path_ + "\" cannot be used: " + reason + ".\n";
   if (error) {
     writable_ = false;
@@ -132,12 +161,17 @@ void BatterySave::FrameEnd(Machine& machine, uint32_t nowMs) {
   }
 }
 
-void BatterySave::Flush(Machine& machine) {
-  if (!machine.CartridgeRamUsed()) return;
+bool BatterySave::Flush(Machine& machine) {
+  if (!machine.CartridgeRamUsed()) return true;
   std::vector<uint8_t> ram = machine.CartridgeRam();
-  if (ram != onDisk_ && Write(ram)) lastSeen_ = std::move(ram);
+  bool saved = ram == onDisk_;
+  if (!saved && Write(ram)) {
+    lastSeen_ = std::move(ram);
+    saved = true;
+  }
   firstChange_.reset();
   lastChange_.reset();
+  return saved;
 }
 
 bool BatterySave::Write(const std::vector<uint8_t>& ram) {

@@ -9,12 +9,14 @@
 // its CRC-32 (little-endian), so damage is found. A file of the bare 16 KB (from elsewhere) is
 // taken as it is. A file that cannot be read, has another size or a wrong checksum is named
 // in a message and renamed aside (NAME.sav.bad, .bad2, ...) and the game starts with fresh
-// RAM; if it cannot be moved aside nothing is written over it.
+// RAM; if it cannot be moved aside nothing is written over it. A path that cannot be looked
+// at (a folder that cannot be searched, a symbolic link loop, a name too long) is named in a
+// message too, and nothing is written there.
 //
 //   BatterySave battery(platform, "/saves/game.sav");
 //   battery.Load(machine);                      // after machine.Start(file)
 //   battery.FrameEnd(machine, milliseconds);    // every frame: writes when due
-//   battery.Flush(machine);                     // a drop of another cartridge, the end
+//   if (!battery.Flush(machine)) ...;           // a drop of another cartridge, the end
 #pragma once
 
 #include <cstdint>
@@ -52,12 +54,15 @@ class BatterySave {
   void Load(Machine& machine);
   // Writes when the RAM changed and the change is due (see the constants above).
   void FrameEnd(Machine& machine, uint32_t nowMs);
-  // Writes now if the RAM holds anything not yet on disk.
-  void Flush(Machine& machine);
+  // Writes now if the RAM holds anything not yet on disk. False when it does and could not
+  // be written (the message has been shown).
+  bool Flush(Machine& machine);
 
  private:
   bool Write(const std::vector<uint8_t>& ram);
   void MoveAside(const std::string& reason);
+  // The save's path cannot be looked at: said once, and nothing is written there.
+  void Unusable(const std::string& reason);
 
   Platform& platform_;
   std::string path_;

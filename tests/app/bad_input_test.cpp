@@ -6,10 +6,13 @@
 // have been without the drop.
 //
 // A second table gives the real program outputs it cannot or must not write: a FIFO nobody
-// reads, devices, folders, the cartridge and the state the run reads, and a standard output
-// with no room. Each ends in exit status 1 with the reason on standard error, never in a hang
-// or a quiet success, and the files the run reads stay as they were.
+// reads, devices, folders, the cartridge and the state the run reads, the battery save it
+// keeps, two outputs to one file, a state of a frame it does not run, a folder of battery
+// saves it cannot use, and a standard output with no room. Each ends in exit status 1 with
+// the reason on standard error, never in a hang or a quiet success, and nothing in the
+// folder is written, moved or removed.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -22,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -314,20 +318,35 @@ std::string Slurp(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
+// The user "nobody", whom a root test drops to for what permissions stop only others.
+constexpr uid_t kNobody = 65534;
+
+// Whether a process of kNobody can run the program and read its palette, and enter `folder`:
+// not in a checkout kept where only root may go.
+bool NobodyCanRun(const std::string& folder) {
+  const std::string program = std::string(SMS_BINARY_DIR) + "/smsemu";
+  const std::string palette = std::string(SMS_BINARY_DIR) + "/sms.pal";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const bool can = setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0 &&
+                     access(program.c_str(), X_OK) == 0 && access(palette.c_str(), R_OK) == 0 &&
+                     access(folder.c_str(), X_OK) == 0;
+    _exit(can ? 0 : 1);
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
 // Runs the real program with `args`, standard input empty, standard output into `outPath`
-// (a file in `folder` by default). A run that outlives `limit` is killed and counts as a hang.
+// (a file in `folder` by default), as the user `runAs` when given (the test runs as root).
+// A run that outlives `limit` is killed and counts as a hang.
 ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& folder,
-                         std::chrono::seconds limit, std::string outPath = "") {
+                         std::chrono::seconds limit, std::string outPath = "",
+                         std::optional<uid_t> runAs = std::nullopt) {
   const std::string program = std::string(SMS_BINARY_DIR) + "/smsemu";
   if (outPath.empty()) outPath = folder + "/stdout.txt";
   const std::string errPath = folder + "/stderr.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
@@ -336,11 +355,43 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const std::string
 
   ProgramResult result;
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, cargv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    result.err = "cannot start " + program;
-    return result;
+  if (runAs) {
+    // fork rather than posix_spawn, to give up root between the two; the files are opened
+    // first, as root, and only what is safe after a fork runs in the child.
+    const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    pid = in >= 0 && out >= 0 && err >= 0 ? fork() : -1;
+    if (pid == 0) {
+      if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || setgroups(0, nullptr) != 0 ||
+          setgid(*runAs) != 0 || setuid(*runAs) != 0) {
+        _exit(126);
+      }
+      execve(program.c_str(), cargv.data(), environ);
+      _exit(127);
+    }
+    for (int fd : {in, out, err}) {
+      if (fd >= 0) close(fd);
+    }
+    if (pid < 0) {
+      result.err = "cannot start " + program;
+      return result;
+    }
+  } else {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    const int spawned =
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, cargv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      result.err = "cannot start " + program;
+      return result;
+    }
   }
   const auto deadline = std::chrono::steady_clock::now() + limit;
   int status = 0;
@@ -409,7 +460,19 @@ struct BadOutput {
   const char* reason;        // part of the line on standard error
   const char* out = "";      // where standard output goes; "" for a file of the test's
   bool refusedEarly = true;  // refused before the first frame: no summary line
+  // Run as an ordinary user (root's rights pass every permission); the row is skipped where
+  // the test cannot drop root's rights.
+  bool unprivileged = false;
 };
+
+// Folders of battery saves the program cannot use: each ends (no search for a free name
+// without end) with a message, and the RAM the cartridge wrote is not kept, so the run
+// fails.
+std::vector<std::string> SaveDir(const std::string& folder) {
+  return {"--battery", "--save-dir", folder};
+}
+constexpr bool kAfterTheRun = false;
+constexpr bool kUnprivileged = true;
 
 const BadOutput kBadOutputs[] = {
     {"ScreenshotIntoAFifo",
@@ -465,6 +528,97 @@ const BadOutput kBadOutputs[] = {
        return std::vector<std::string>{};
      },
      "cannot write the summary to standard output: No space left on device", "/dev/full", false},
+    // The battery save's folder.
+    {"BatterySaveInASymbolicLinkLoop",
+     [](const std::string& f, const std::string&, const std::string&) {
+       fs::create_directory_symlink("loop", f + "/loop");
+       return SaveDir(f + "/loop");
+     },
+     "cannot be read: Too many levels of symbolic links", "", kAfterTheRun},
+    {"BatterySaveNameTooLong",
+     [](const std::string& f, const std::string&, const std::string&) {
+       return SaveDir(f + "/" + std::string(300, 'n'));
+     },
+     "cannot be read: File name too long", "", kAfterTheRun},
+    {"BatterySaveInAFolderThatCannotBeSearched",
+     [](const std::string& f, const std::string&, const std::string&) {
+       fs::create_directory(f + "/locked");
+       fs::permissions(f + "/locked", fs::perms::owner_read | fs::perms::others_read);
+       fs::permissions(f, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+       return SaveDir(f + "/locked");
+     },
+     "cannot be read: Permission denied", "", kAfterTheRun, kUnprivileged},
+    {"BatterySaveFolderIsAFile",
+     [](const std::string&, const std::string& cartridge, const std::string&) {
+       return SaveDir(cartridge);
+     },
+     "the battery save '", "", kAfterTheRun},
+    // Outputs over the battery save, which the next run would find damaged.
+    {"WavOverTheBatterySave",
+     [](const std::string& f, const std::string&, const std::string&) {
+       fs::create_directory(f + "/saves");
+       WriteFile(f + "/saves/game.sav", Noise(100));
+       std::vector<std::string> args = SaveDir(f + "/saves");
+       args.insert(args.end(), {"--wav", f + "/saves/game.sav"});
+       return args;
+     },
+     "it is the battery save '"},
+    {"ScreenshotOverTheBatterySaveSpelledAnotherWay",
+     [](const std::string& f, const std::string&, const std::string&) {
+       fs::create_directory(f + "/saves");
+       WriteFile(f + "/saves/game.sav", Noise(100));
+       std::vector<std::string> args = SaveDir(f + "/saves");
+       args.insert(args.end(), {"--screenshot", f + "/saves/../saves/./game.sav"});
+       return args;
+     },
+     "it is the battery save '"},
+    {"StateOverTheBatterySaveThroughALink",
+     [](const std::string& f, const std::string&, const std::string&) {
+       fs::create_directory(f + "/saves");
+       WriteFile(f + "/saves/game.sav", Noise(100));
+       fs::create_symlink("saves/game.sav", f + "/link.state");
+       std::vector<std::string> args = SaveDir(f + "/saves");
+       args.insert(args.end(), {"--save-state", "1:" + f + "/link.state"});
+       return args;
+     },
+     "it is the battery save '"},
+    {"WavOverABatterySaveNotMadeYet",
+     [](const std::string& f, const std::string&, const std::string&) {
+       return std::vector<std::string>{"--battery", "--save-beside-rom", "--wav", f + "/game.sav"};
+     },
+     "it is the battery save '"},
+    // Two outputs to one file: only the last would survive.
+    {"ScreenshotAndWavToOneFile",
+     [](const std::string& f, const std::string&, const std::string&) {
+       return std::vector<std::string>{"--screenshot", f + "/out", "--wav", f + "/out"};
+     },
+     "cannot write the WAV file '"},
+    {"TwoStatesToOneFileSpelledAnotherWay",
+     [](const std::string& f, const std::string&, const std::string&) {
+       return std::vector<std::string>{"--save-state", "1:" + f + "/a.state", "--save-state",
+                                       "2:" + f + "/./a.state"};
+     },
+     "goes to the same file"},
+    {"StateAndWavToOneFileThroughAHardLink",
+     [](const std::string& f, const std::string&, const std::string&) {
+       WriteFile(f + "/old.wav", Noise(100));
+       fs::create_hard_link(f + "/old.wav", f + "/other.name");
+       return std::vector<std::string>{"--save-state", "2:" + f + "/other.name", "--wav",
+                                       f + "/old.wav"};
+     },
+     "goes to the same file"},
+    // A state of a frame the run does not run would never be written.
+    {"StateOfAFrameAfterTheLast",
+     [](const std::string& f, const std::string&, const std::string&) {
+       return std::vector<std::string>{"--save-state", "99:" + f + "/late.state"};
+     },
+     "this run runs frames 1 to 2, not frame 99"},
+    {"StateOfAFrameBeforeTheLoadedOne",
+     [](const std::string& f, const std::string&, const std::string& state) {
+       return std::vector<std::string>{"--load-state", state, "--save-state",
+                                       "1:" + f + "/early.state"};
+     },
+     "this run runs frames 2 to 3, not frame 1"},
     {"UsageIntoAFullDevice",
      [](const std::string&, const std::string&, const std::string&) {
        return std::vector<std::string>{"--help"};
@@ -479,22 +633,54 @@ class BadOutputTest : public ::testing::TestWithParam<BadOutput> {
   TempFolder folder_{"sms-bad-output"};
 };
 
+// What is in the folder, every file's bytes included, but for the program's standard output
+// and error: the same before and after a run that ends in status 1 means it wrote nothing.
+std::map<std::string, std::string> FolderContents(const std::string& folder) {
+  std::map<std::string, std::string> contents;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().lexically_relative(folder).string();
+    if (name == "stdout.txt" || name == "stderr.txt") continue;
+    const fs::file_status status = it->symlink_status();
+    std::string& what = contents[name];
+    what = "type " + std::to_string(static_cast<int>(status.type()));
+    if (status.type() == fs::file_type::regular) what += ": " + Slurp(it->path().string());
+    if (status.type() == fs::file_type::symlink)
+      what += ": " + fs::read_symlink(it->path()).string();
+  }
+  return contents;
+}
+
 TEST_P(BadOutputTest, EndsWithStatusOneAndTheReason) {
   const BadOutput& row = GetParam();
   const std::string& f = folder_.path();
-  const std::vector<uint8_t> bytes = CountingCartridge(0x30, kCounterA);
+  // The counting cartridge, which first writes a byte to its RAM: a battery save is due.
+  std::vector<uint8_t> bytes = {0x3E, 0x08, 0x32, 0xFC, 0xFF,   // ld a,8; ld (0xFFFC),a: RAM
+                                0x3E, 0x01, 0x32, 0x00, 0x80};  // ld a,1; ld (0x8000),a
+  for (uint8_t b : CountingCartridge(0x30, kCounterA)) bytes.push_back(b);
   const std::string cartridge = folder_.Write("game.sms", bytes);
   const std::string state = f + "/start.state";
   const ProgramResult made =
       RunProgram({"--headless", "--frames", "1", "--save-state", "1:" + state, cartridge}, f,
                  std::chrono::seconds(60));
   ASSERT_EQ(made.exitCode, 0) << made.err;
-  const std::string stateBytes = Slurp(state);
 
   std::vector<std::string> args = {"--headless", "--frames", "2"};
   for (const std::string& arg : row.args(f, cartridge, state)) args.push_back(arg);
   args.push_back(cartridge);
-  const ProgramResult r = RunProgram(args, f, std::chrono::seconds(60), row.out);
+  std::optional<uid_t> runAs;
+  if (row.unprivileged && geteuid() == 0) {
+    if (!NobodyCanRun(f)) {
+      GTEST_SKIP() << "running as root, and a process of user " << kNobody
+                   << " (nobody) cannot run " << SMS_BINARY_DIR
+                   << "/smsemu here: the row needs an ordinary user's rights; the symbolic "
+                      "link loop and name rows cover a folder the program cannot look into";
+    }
+    runAs = kNobody;
+  }
+  const auto before = FolderContents(f);
+  const ProgramResult r = RunProgram(args, f, std::chrono::seconds(60), row.out, runAs);
   ASSERT_FALSE(r.hung) << "smsemu did not end within a minute";
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_NE(r.err.find("smsemu: "), std::string::npos) << r.err;
@@ -502,8 +688,8 @@ TEST_P(BadOutputTest, EndsWithStatusOneAndTheReason) {
   if (row.refusedEarly) {
     EXPECT_EQ(r.out, "") << "refused only after the run";
   }
-  EXPECT_EQ(Slurp(cartridge), std::string(bytes.begin(), bytes.end())) << "the cartridge changed";
-  EXPECT_EQ(Slurp(state), stateBytes) << "the state changed";
+  // Nothing written, moved or removed: the cartridge, the state, a battery save.
+  EXPECT_EQ(FolderContents(f), before) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadOutputTest, ::testing::ValuesIn(kBadOutputs),

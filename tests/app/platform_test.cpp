@@ -225,6 +225,40 @@ TEST(OutputFiles, PathsThatCannotTakeAnOutputAreRefusedBeforeTheRun) {
   }
 }
 
+// Two outputs to one file, or one over the battery save, whatever the spelling.
+TEST(OutputFiles, SameFileWhateverTheSpelling) {
+  TempFolder folder("sms-platform");
+  const std::string save = PatternFile(folder, "game.sav", 10);
+  fs::create_directory(folder.Path("saves"));
+  fs::create_symlink(save, folder.Path("link.png"));
+  fs::create_hard_link(save, folder.Path("hard.png"));
+  fs::create_symlink("saves", folder.Path("saves link"));
+  fs::create_symlink(folder.Path("nowhere"), folder.Path("dangling.png"));
+  struct Case {
+    std::string a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {save, save, true},
+      {save, folder.path() + "/saves/../game.sav", true},
+      {save, folder.path() + "//./game.sav", true},
+      {save, folder.Path("link.png"), true},
+      {save, folder.Path("hard.png"), true},
+      {save, folder.Path("other.sav"), false},
+      // Files not made yet: the same place, spelled otherwise.
+      {folder.Path("saves/new.sav"), folder.Path("saves link/new.sav"), true},
+      {folder.Path("saves/new.sav"), folder.Path("saves/./new.sav"), true},
+      {"sms-not-made-here.wav", "./sms-not-made-here.wav", true},
+      {folder.Path("saves/new.sav"), folder.Path("new.sav"), false},
+      // A dangling link is replaced by the write, not written through.
+      {folder.Path("dangling.png"), folder.Path("nowhere"), false},
+      // Paths that cannot be looked at are compared by their spelling.
+      {folder.Path(std::string(300, 'n') + "/a"), folder.Path(std::string(300, 'n') + "/./a"),
+       true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.a << " and " << c.b;
+}
+
 TEST(FileServices, WriteReplacesOrdinaryFilesWholeAndRefusesEverythingElse) {
   TempFolder folder("sms-platform");
   HeadlessPlatform platform;
