@@ -28,12 +28,26 @@ volatile std::sig_atomic_t gStopRequest = 0;
 
 extern "C" void OnStopSignal(int) { gStopRequest = 1; }
 
+// SIGHUP (the terminal closed) ends a run as SIGTERM does: the last battery write, the summary.
 void CatchStopSignals() {
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+}
+
+// The window: SDL turns SIGINT and SIGTERM into its quit event (the close box), but not
+// SIGHUP, whose default would end the program without its battery save; so SIGHUP becomes
+// SIGTERM. Before SDL has its handlers, SIGTERM ends the program as SIGHUP would have.
+extern "C" void OnHangUp(int) { raise(SIGTERM); }
+
+void HangUpAsTerminate() {
+  struct sigaction action {};
+  action.sa_handler = OnHangUp;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGHUP, &action, nullptr);
 }
 
 // Start-up and the window's run: everything happens in the window's handlers from here on.
@@ -132,6 +146,7 @@ int Main(int argc, char** argv, PlatformFactory makeWindowPlatform) {
     std::cerr << "smsemu: this build has no window; run with --headless\n";
     return 1;
   }
+  HangUpAsTerminate();
   auto platform = makeWindowPlatform();
   return RunWindow(*platform, options);
 }

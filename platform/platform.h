@@ -95,7 +95,7 @@ class WindowEvents {
 };
 
 // Thrown out of MessageBox when the program was asked to end while the box was open (the
-// window's close box, SIGTERM, SIGINT). The box may sit deep inside a frame whose end is
+// window's close box, SIGTERM, SIGINT, SIGHUP). The box may sit deep inside a frame whose end is
 // thousands of boxes away, so the program ends by unwinding from there; the outermost loop of
 // the front end catches it (nothing else may), and destructors run on the way. Not a
 // std::exception, so that no handler meant for errors takes it.

@@ -65,8 +65,8 @@ options of the console as specified:
                          "frames=N cycles=C seconds=S fps=F" on standard output
   --frames N             end a headless run after N frames (N >= 1); without it a
                          headless run with a cartridge goes on until interrupted (Ctrl-C,
-                         SIGTERM) and then prints its summary; without a cartridge it ends
-                         at once
+                         SIGTERM, SIGHUP) and then prints its summary; without a cartridge
+                         it ends at once
   --screenshot FILE.png  at the end of a headless run, write the last presented frame
                          (256 x 192, or 256 x 224 in the 224-line mode of --hardware) as
                          a PNG image (black when no frame was presented)

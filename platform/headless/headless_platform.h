@@ -9,7 +9,7 @@
 // times" takes their place when a different line comes or FlushMessages is called (at the
 // end of the run). The count is exact.
 //
-// With a stop flag (set by the SIGINT/SIGTERM handler), the runner stops at the next frame end.
+// With a stop flag (set by the SIGINT/SIGTERM/SIGHUP handler), the runner stops at the next frame end.
 // A cartridge whose reports cost no cycles may keep that end out of reach (a frame of a
 // hundred million reports), so once the flag is set the platform lets messages through for
 // kGraceAfterStop more (a frame that ends soon ends normally, its figures whole) and then

@@ -598,17 +598,24 @@ TEST_F(ProgramTest, RepeatedReportsAreFoldedWithTheirExactCount) {
   EXPECT_EQ(stopped.err, Folded(cycles / 228 - 3));
 }
 
-// 24,574 reported instructions that cost no cycles, then a jump back: a frame reports about 175
-// million times. SIGTERM and SIGINT must not wait for its end.
+// A byte written to the cartridge RAM, then 24,564 reported instructions that cost no cycles,
+// then a jump back: a frame reports about 175 million times. SIGTERM, SIGINT and SIGHUP (a
+// closed terminal) must not wait for its end, and each ends the run as a normal end does:
+// the battery saved, the summary printed.
 TEST_F(ProgramTest, StopSignalEndsAFrameThatWouldNotEnd) {
   CopyPalette();
-  std::vector<uint8_t> endless;
-  for (int i = 0; i < 24574; ++i) endless.insert(endless.end(), {0xED, 0x77});
-  endless.insert(endless.end(), {0xC3, 0x00, 0x00, 0x00});  // jp 0
+  std::vector<uint8_t> endless = {0x3E, 0x08, 0x32, 0xFC, 0xFF,  // ld a,8; ld (0xFFFC),a: RAM
+                                  0x3E, 0x01, 0x32, 0x00, 0x80,  // ld a,1; ld (0x8000),a
+                                  0xAF, 0x32, 0xFC, 0xFF,        // xor a; ld (0xFFFC),a: ROM
+                                  0x3E, 0x02, 0x32, 0xFF, 0xFF,  // ld a,2; ld (0xFFFF),a: bank 2
+                                  0x00};                         // nop
+  for (int i = 0; i < 24564; ++i) endless.insert(endless.end(), {0xED, 0x77});
+  endless.insert(endless.end(), {0xC3, 0x14, 0x00, 0x00});  // jp 0x0014: the reports again
   ASSERT_EQ(endless.size(), 49152u);
   folder_.Write("endless.sms", endless);
-  for (const char* signal : {"TERM", "INT"}) {
-    Outcome o = Run("--headless endless.sms", signal, 0.5);
+  for (const char* signal : {"TERM", "INT", "HUP"}) {
+    fs::remove_all(folder_.Path("saves"));
+    Outcome o = Run("--headless --battery --save-dir saves endless.sms", signal, 0.5);
     EXPECT_EQ(o.exitCode, 0) << signal << "\n" << o.err;
     EXPECT_LT(o.afterSignalMs, 1000) << signal;
     EXPECT_EQ(o.out.rfind("frames=0 cycles=", 0), 0u) << signal << ": " << o.out;
@@ -616,6 +623,9 @@ TEST_F(ProgramTest, StopSignalEndsAFrameThatWouldNotEnd) {
         o.err.rfind(Folded(0).substr(0, 3 * kReport.size()) + "message: last message repeated ", 0),
         0u)
         << signal << ": " << o.err.substr(0, 500);
+    const std::string save = Slurp(folder_.Path("saves/endless.sav"));
+    ASSERT_EQ(save.size(), 16384u + 16) << signal << ": no battery save";
+    EXPECT_EQ(save[0], 1) << signal;
   }
 }
 

@@ -2,9 +2,10 @@
 # The window can always be closed, whatever the cartridge does. On a virtual X server:
 #
 # - A cartridge that executes reported instructions without end (one message box each, no
-#   frame end in sight) is ended by the main window's close button, by SIGTERM and by SIGINT
-#   within a second, with exit status 0, and nothing of the program is left: no process in
-#   its process group (it runs in one of its own). After SIGKILL nothing is left either.
+#   frame end in sight) is ended by the main window's close button, by SIGTERM, by SIGINT and
+#   by SIGHUP within a second, with exit status 0 and its battery save written, and nothing of
+#   the program is left: no process in its process group (it runs in one of its own). After
+#   SIGKILL nothing is left either.
 # - Dismissing a box brings the next report's box: one box per report.
 # - A key pressed in the main window while a box is open reaches the joypad before the box
 #   returns: the cartridge reads the joypad right after its box and shows what it read.
@@ -54,11 +55,13 @@ fail() {
   exit 1
 }
 
-# 24,574 reported instructions (ED 77) that cost no cycles, then JP 0: about 175 million
-# reports a frame, each with its box.
+# A byte written to the cartridge RAM (for a battery save; the RAM mapped, then ROM bank 2 in
+# slot 2 again), then 24,564 reported instructions (ED 77) that cost no cycles, then JP 0x0014
+# back to them: about 175 million reports a frame, each with its box.
 {
-  yes "$(printf '\355w')" | tr -d '\n' | head -c 49148
-  printf '\303\000\000\000'
+  printf '>\010\062\374\377>\001\062\000\200\257\062\374\377>\002\062\377\377\000'
+  yes "$(printf '\355w')" | tr -d '\n' | head -c 49128
+  printf '\303\024\000\000'
 } >"$work/endless.sms"
 # DI; a reported DD 76 (one box); IN A,(0xDC) right after it; display on; colour RAM entry 0 =
 # what was read (its low six bits, active low: 0x3F white, Up held 0x3E); JR $.
@@ -88,9 +91,9 @@ find_windows() {
 # start CARTRIDGE: the program in a process group of its own, until its window and a box show.
 # On a loaded machine the virtual server has refused a first client right after another test's
 # server went away; a program that ends at once is started again, twice.
-start() {
+start() { # [OPTIONS...] CARTRIDGE
   for _ in 1 2 3; do
-    "$smsemu" "$1" >"$work/out" 2>"$work/err" &
+    "$smsemu" "$@" >"$work/out" 2>"$work/err" &
     pid=$!
     for _ in $(seq 1 100); do
       find_windows
@@ -108,7 +111,7 @@ start() {
     pid=""
     sleep 1
   done
-  fail "no window with a message box over it appeared for $1"
+  fail "no window with a message box over it appeared for $*"
 }
 
 # ends WHAT STATUS: the program ends within a second of the request made just before, with
@@ -135,10 +138,14 @@ start "$work/endless.sms"
 "$close_helper" "$main" || fail "cannot send the close message"
 ends "close button" 0
 
-for signal in TERM INT; do
-  start "$work/endless.sms"
+# SIGHUP (the terminal closed) as SIGTERM: the battery save is written on the way out.
+for signal in TERM INT HUP; do
+  rm -rf "$work/saves"
+  start --battery --save-dir "$work/saves" "$work/endless.sms"
   kill -"$signal" "$pid"
   ends "SIG$signal" 0
+  [ "$(head -c 1 "$work/saves/endless.sav" 2>/dev/null | od -An -tu1 | tr -d ' ')" = 1 ] ||
+    fail "SIG$signal: no battery save holding the RAM's byte"
 done
 
 # SIGKILL ends the program where it stands: the box goes with it.
@@ -183,5 +190,5 @@ done
 "$close_helper" "$main"
 ends "close button without a box" 0
 
-echo "window close ok: a box per report; the close button, SIGTERM and SIGINT end the program"
+echo "window close ok: a box per report; the close button, SIGTERM, SIGINT and SIGHUP end the program"
 echo "within a second while a box is open, with nothing left; keys reach the joypad meanwhile"
