@@ -1,5 +1,8 @@
 #include "app/player/player_battery.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +22,31 @@ constexpr size_t kMaxSaveBytes = 1 << 20;
 
 // How many names a damaged save may be kept under (.bad, .bad2, ... .bad1000).
 constexpr int kMaxAsideNames = 1000;
+
+// The largest file a write makes: the hardware profile's two banks and the trailer.
+constexpr uint64_t kMaxWrittenBytes = 2 * 16384 + kBatteryTrailerSize;
+
+// Whether `name` is that of a temporary file of Platform::WriteFile for the save whose file
+// name is `prefix` less its final dot: the prefix and mkostemp's six letters and digits. Six
+// lower-case letters are more likely a word ("backup") than chance, and "bad" with digits is
+// a damaged save kept aside: both stay.
+bool IsLeftoverName(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) {
+    return false;
+  }
+  const std::string suffix = name.substr(prefix.size());
+  auto ascii = [](char c, char from, char to) { return c >= from && c <= to; };
+  bool lowerOnly = true;
+  for (char c : suffix) {
+    const bool lower = ascii(c, 'a', 'z');
+    if (!lower && !ascii(c, 'A', 'Z') && !ascii(c, '0', '9')) return false;
+    lowerOnly = lowerOnly && lower;
+  }
+  const bool aside = suffix.compare(0, 3, "bad") == 0 &&
+                     std::all_of(suffix.begin() + 3, suffix.end(),
+                                 [&ascii](char c) { return ascii(c, '0', '9'); });
+  return !lowerOnly && !aside;
+}
 
 void PutU32(std::vector<uint8_t>& out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -70,7 +98,28 @@ std::optional<std::vector<uint8_t>> DecodeBatterySave(std::span<const uint8_t> f
   return ram;
 }
 
+void BatterySave::RemoveLeftovers() {
+  namespace fs = std::filesystem;
+  const fs::path save(path_);
+  const std::string prefix = save.filename().string() + ".";
+  const fs::path folder = save.has_parent_path() ? save.parent_path() : fs::path(".");
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (!IsLeftoverName(name, prefix)) continue;
+    // An ordinary file of ours no larger than a save: not a link, a folder or a user's copy.
+    struct stat info {};
+    if (lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != geteuid() || static_cast<uint64_t>(info.st_size) > kMaxWrittenBytes) {
+      continue;
+    }
+    std::error_code ignored;
+    fs::remove(it->path(), ignored);
+  }
+}
+
 void BatterySave::Load(Machine& machine) {
+  RemoveLeftovers();
   const size_t size = machine.CartridgeRam().size();
   std::vector<uint8_t> ram(size, 0);
   FileData file = platform_.ReadFile(path_, kMaxSaveBytes);

@@ -1,7 +1,9 @@
 // Battery saves: the cartridge RAM of a game that uses it, kept in a file so that it survives
 // the program (the battery on a real cartridge). The file is read when the cartridge starts
-// and written a little after the RAM last changed (so a crash loses at most a few seconds),
-// when another cartridge is dropped, and at the end. Writes are atomic (Platform::WriteFile:
+// (the temporary files of writes that a crash or a kill cut short removed first: NAME.sav, a
+// dot and six letters and digits, ordinary files of ours beside it, nothing else) and written
+// a little after the RAM last changed (so a crash loses at most a few seconds), when another
+// cartridge is dropped, and at the end. Writes are atomic (Platform::WriteFile:
 // a temporary file, flushed, renamed), so a crash or a full disk never leaves half a save nor
 // destroys the previous one.
 //
@@ -63,6 +65,8 @@ class BatterySave {
   void MoveAside(const std::string& reason);
   // The save's path cannot be looked at: said once, and nothing is written there.
   void Unusable(const std::string& reason);
+  // Removes the temporary files (NAME.sav.XXXXXX) of writes a crash or a kill cut short.
+  void RemoveLeftovers();
 
   Platform& platform_;
   std::string path_;

@@ -317,6 +317,58 @@ TEST(BatterySave, BadFilesAreNamedKeptAsideAndNeverOverwritten) {
   }
 }
 
+// A write killed between its temporary file and the rename leaves NAME.sav.XXXXXX behind; the
+// next start removes those, and nothing else.
+TEST(BatterySave, LeftoversOfKilledWritesRemovedAtTheNextStart) {
+  BatteryRig rig;
+  fs::create_directories(rig.folder.Path("saves"));
+  const std::vector<uint8_t> save = EncodeBatterySave(std::vector<uint8_t>(kCartRamSize, 0x66));
+  rig.folder.Write("saves/game.sav", save);
+  // Temporary files as WriteFile makes them, one empty, one with half a save in it (of six
+  // lower-case letters, one name in 180 by chance, taken for a word and kept: drawn again).
+  std::vector<std::string> leftovers;
+  for (size_t bytes : {size_t{0}, save.size() / 2}) {
+    std::string name;
+    int fd = -1;
+    do {
+      if (fd >= 0) close(fd), unlink(name.c_str());
+      name = rig.path + ".XXXXXX";
+      fd = mkostemp(name.data(), 0);
+      ASSERT_GE(fd, 0);
+    } while (std::all_of(name.end() - 6, name.end(), [](char c) { return c >= 'a' && c <= 'z'; }));
+    ASSERT_EQ(write(fd, save.data(), bytes), static_cast<ssize_t>(bytes));
+    close(fd);
+    leftovers.push_back(name);
+  }
+  leftovers.push_back(rig.folder.Write("saves/game.sav.Q7x0Zp", save));
+  // What stays: other names, damaged saves kept aside, a word, a folder, a link, a file too
+  // large to be one of ours, and a temporary file of another save.
+  const std::vector<std::string> kept = {
+      rig.folder.Write("saves/game.sav.bad", {1}),
+      rig.folder.Write("saves/game.sav.bad123", {2}),
+      rig.folder.Write("saves/game.sav.backup", save),
+      rig.folder.Write("saves/game.sav.Ab3dE", {3}),
+      rig.folder.Write("saves/game.sav.Ab3dE9x", {4}),
+      rig.folder.Write("saves/game.sav.Ab-dE9", {5}),
+      rig.folder.Write("saves/game.savAAb3dE9", {6}),
+      rig.folder.Write("saves/other.sav.Ab3dE9", {7}),
+      rig.folder.Write("saves/game.sav.Big123", std::vector<uint8_t>(40000, 8)),
+      rig.folder.Write("outside", {9}),
+  };
+  fs::create_directory(rig.folder.Path("saves/game.sav.F0lder"));
+  fs::create_symlink(rig.folder.Path("outside"), rig.folder.Path("saves/game.sav.L1nk00"));
+
+  BatterySave battery(rig.platform, rig.path);
+  battery.Load(*rig.machine);
+  EXPECT_EQ(rig.RamByte(), 0x66) << "the save itself is read as ever";
+  EXPECT_TRUE(rig.platform.boxes.empty());
+  for (const std::string& path : leftovers) EXPECT_FALSE(fs::exists(path)) << path;
+  for (const std::string& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
+  EXPECT_TRUE(fs::is_directory(rig.folder.Path("saves/game.sav.F0lder")));
+  EXPECT_TRUE(fs::is_symlink(rig.folder.Path("saves/game.sav.L1nk00")));
+  EXPECT_EQ(ReadAll(rig.folder.Path("outside")), std::vector<uint8_t>{9});
+}
+
 // A disk that fills up: writes fail as the real WriteFile fails, leaving the file as it was.
 class FullDiskPlatform : public FakePlatform {
  public:
