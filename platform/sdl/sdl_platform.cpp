@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -55,6 +56,26 @@ uint8_t GamepadBits(SDL_GameController* controller, uint8_t before) {
   if (button(SDL_CONTROLLER_BUTTON_B)) held |= kPadButton2;
   if (button(SDL_CONTROLLER_BUTTON_START)) held |= kPadStart;
   return held;
+}
+
+// SDL's own list of mappings (gamecontrollerdb.txt) is some hundreds of kilobytes.
+constexpr size_t kMaxMappingBytes = size_t{16} << 20;
+
+// Empty when `text` has a line that could be a mapping, "GUID,name,...": 32 hex digits and a
+// comma. SDL passes over every other line without a word, so a file of something else would
+// be taken in silence.
+std::string MappingsProblem(const std::vector<uint8_t>& text) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = start;
+    while (end < text.size() && text[end] != '\n') ++end;
+    size_t hex = 0;
+    while (start + hex < end && hex < 32 && std::isxdigit(text[start + hex])) ++hex;
+    if (hex == 32 && start + hex < end && text[start + hex] == ',') return {};
+    start = end + 1;
+  }
+  return "it holds no game-controller mappings (lines of the gamecontrollerdb.txt format, "
+         "\"GUID,name,a:b0,...\")";
 }
 
 class SdlPlatform final : public Platform {
@@ -352,8 +373,16 @@ std::string SdlPlatform::EnableGamepads(const std::string& mappingFile) {
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return SDL_GetError();
   gamepadsOn_ = true;
   std::string error;
-  if (!mappingFile.empty() && SDL_GameControllerAddMappingsFromFile(mappingFile.c_str()) < 0) {
-    error = SDL_GetError();
+  if (!mappingFile.empty()) {
+    // Read as every file is (platform/files.cpp): a FIFO or a device is refused without
+    // waiting on it, a folder named as one; SDL gets the bytes.
+    FileData file = ReadFile(mappingFile, kMaxMappingBytes);
+    error = file.ok() ? MappingsProblem(file.bytes) : file.error;
+    if (error.empty() &&
+        SDL_GameControllerAddMappingsFromRW(
+            SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size())), 1) < 0) {
+      error = SDL_GetError();
+    }
   }
   for (int i = 0; i < SDL_NumJoysticks(); ++i) OpenGamepad(i);
   return error;

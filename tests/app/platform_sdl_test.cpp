@@ -6,11 +6,18 @@
 #if SMS_WITH_SDL
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/player/player.h"
@@ -19,9 +26,12 @@
 #include "core/machine.h"
 #include "platform/sdl/sdl_message_box.h"
 #include "platform/sdl/sdl_platform.h"
+#include "tests/support/temp_folder.h"
 
 namespace sms {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(SdlKeys, MapToVirtualKeyCodes) {
   struct Case {
@@ -248,21 +258,54 @@ TEST_F(SdlPlatformTest, GameControllersArriveAsJoypadBitsWithHotPlug) {
   for (size_t i = expected.size(); i < pads.size(); ++i) EXPECT_EQ(pads[i], "pad 0 0");
 }
 
+// --gamepad-map's file: bad ones, a table of them, each told in our own words; none may block.
 TEST_F(SdlPlatformTest, AMappingFileIsReadOrItsFaultTold) {
-  const std::string file = testing::TempDir() + "/sms-pads.txt";
-  FILE* out = std::fopen(file.c_str(), "w");
-  ASSERT_NE(out, nullptr);
-  std::fputs(
+  TempFolder folder("sms-pads");
+  const std::string mapping =
       "03000000de280000ff11000001000000,Test Pad,a:b0,b:b1,dpdown:h0.4,dpleft:h0.8,"
-      "dpright:h0.2,dpup:h0.1,leftx:a0,lefty:a1,start:b7,platform:Linux,\n",
-      out);
-  std::fclose(out);
-  EXPECT_EQ(platform_->EnableGamepads(file), "");
-  std::remove(file.c_str());
-  platform_.reset();
-  platform_ = MakeSdlPlatform();
-  ASSERT_TRUE(platform_->ShowWindow());
-  EXPECT_NE(platform_->EnableGamepads("/nonexistent/pads.txt"), "");
+      "dpright:h0.2,dpup:h0.1,leftx:a0,lefty:a1,start:b7,platform:Linux,\n";
+  auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+  std::vector<uint8_t> garbage(5000);
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 131 + 7);
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* says;  // part of the reason; "" when the file is taken
+  };
+  ASSERT_EQ(mkfifo(folder.Path("fifo").c_str(), 0600), 0);
+  fs::create_directory(folder.Path("a folder"));
+  const Case cases[] = {
+      {"mappings", folder.Write("pads.txt", text("# comment\r\n\n" + mapping)), ""},
+      {"FIFO", folder.Path("fifo"), "it is not an ordinary file"},
+      {"folder", folder.Path("a folder"), "it is a folder, not a file"},
+      {"missing", folder.Path("none.txt"), "No such file or directory"},
+      {"device", "/dev/zero", "it is not an ordinary file"},
+      {"garbage", folder.Write("garbage.txt", garbage), "it holds no game-controller mappings"},
+      {"text", folder.Write("notes.txt", text("a,b,c\nplatform:Linux,\n")),
+       "it holds no game-controller mappings"},
+      {"empty", folder.Write("empty.txt", {}), "it holds no game-controller mappings"},
+  };
+  for (const Case& c : cases) {
+    platform_.reset();
+    platform_ = MakeSdlPlatform();
+    ASSERT_TRUE(platform_->ShowWindow());
+    // A reader that waits for a writer of the FIFO is set free after ten seconds, and fails.
+    std::promise<void> done;
+    std::thread watchdog([&] {
+      if (done.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready) return;
+      ADD_FAILURE() << c.name << ": EnableGamepads blocked";
+      const int fd = open(folder.Path("fifo").c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) close(fd);
+    });
+    const std::string error = platform_->EnableGamepads(c.path);
+    done.set_value();
+    watchdog.join();
+    if (*c.says) {
+      EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+    } else {
+      EXPECT_EQ(error, "") << c.name;
+    }
+  }
 }
 
 // The whole way: SDL's controller events through the window's handlers and the player's set
