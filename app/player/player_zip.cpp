@@ -53,7 +53,15 @@ ZipCartridge CartridgeFromZip(std::span<const uint8_t> archive, size_t maxBytes)
       zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
   if (!zip) {
     zip_source_free(source);
-    result.error = "it is not a readable ZIP archive (" + ZipError(&error) + ")";
+    // The archive is in memory: libzip's "No such file" is a part the archive declares and
+    // does not hold, such as the 64-bit size of an entry marked as 4 GB or more.
+    const bool partMissing = zip_error_code_zip(&error) == ZIP_ER_NOENT;
+    const std::string why = ZipError(&error);
+    result.error = "it is not a readable ZIP archive (" +
+                   (partMissing ? "a part it declares is missing, such as the size of an entry "
+                                  "marked as 4 GB or more"
+                                : why) +
+                   ")";
     return result;
   }
   zip_error_fini(&error);

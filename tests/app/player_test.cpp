@@ -508,6 +508,9 @@ TEST(ZipCartridge, TheFirstImageByExtensionAndEveryRefusal) {
   damaged[damaged.size() / 2] ^= 0x5A;  // inside the stored image: its CRC no longer matches
   std::vector<uint8_t> lying = MakeZip({{"big.sms", Pattern(limit + 1, 4), true}});
   PatchSizes(lying, limit + 1, 1000);
+  // 0xFFFFFFFF: the real size is in a ZIP64 field, which is not there.
+  std::vector<uint8_t> huge = MakeZip({{"huge.sms", Pattern(1000, 6), true}});
+  PatchSizes(huge, 1000, 0xFFFFFFFF);
   const std::vector<uint8_t> emptyArchive = {0x50, 0x4B, 0x05, 0x06, 0, 0, 0, 0, 0, 0, 0,
                                              0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0};
   struct Case {
@@ -534,6 +537,9 @@ TEST(ZipCartridge, TheFirstImageByExtensionAndEveryRefusal) {
       {"one byte over the limit", MakeZip({{"bomb.sms", std::vector<uint8_t>(limit + 1, 0)}}),
        "bomb.sms", nullptr, "unpacks to more than 4194304 bytes"},
       {"a directory that lies about the size", lying, "big.sms", nullptr, "\"big.sms\""},
+      {"an entry marked as 4 GB", huge, "", nullptr,
+       "not a readable ZIP archive (a part it declares is missing, such as the size of an entry "
+       "marked as 4 GB or more)"},
   };
   for (const Case& c : cases) {
     ASSERT_FALSE(c.archive.empty()) << c.what;
