@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "core/console.h"
@@ -62,7 +63,52 @@ struct Fit {
   uint32_t cartridgeSize = 0;
   size_t frameSize = 0;
   size_t cartridgeRam = 0;
+  Region region = Region::kNtsc;  // the machine's settings, to name one a state differs in
+  std::string mapperKind;
 };
+
+const char* RegionName(Region region) {
+  switch (region) {
+    case Region::kNtsc: return "ntsc";
+    case Region::kPal: return "pal";
+    case Region::kJapan: return "japan";
+  }
+  return "?";
+}
+
+// The mapper as --mapper names it (the hardware profile's own standard mapper is "sega").
+std::string MapperName(const std::string& kind) { return kind == "sega-hardware" ? "sega" : kind; }
+
+// A state of the hardware profile saved with another --region or --mapper would be refused
+// as malformed or impossible further on; the sections' first fields, read ahead, name the
+// setting instead. Empty when neither differs (or the body cannot tell).
+std::string SettingThatDiffers(std::span<const uint8_t> body, const Fit& fit) {
+  Reader r(body);
+  while (r.ok() && r.Left() >= 8) {
+    Tag tag{};
+    for (char& c : tag) c = static_cast<char>(r.U8());
+    Reader payload(r.Span(r.U32()));
+    if (!r.ok()) break;
+    Loading io(payload);
+    if (tag == kVdpTag) {
+      VdpModel model;
+      io.Bool(model.hardware);
+      io.Enum(model.region, Region::kJapan);
+      if (payload.ok() && model.region != fit.region) {
+        return std::string("it was saved with --region ") + RegionName(model.region) +
+               ", and this run is " + RegionName(fit.region);
+      }
+    } else if (tag == kCartTag) {
+      std::string kind;
+      io.ShortString(kind);
+      if (payload.ok() && kind != fit.mapperKind) {
+        return "it was saved with the " + MapperName(kind) + " mapper, and this run has the " +
+               MapperName(fit.mapperKind) + " one (--mapper)";
+      }
+    }
+  }
+  return {};
+}
 
 // A section: tag and size first, the size filled in once the payload is written.
 template <class Body>
@@ -150,16 +196,26 @@ bool Decode(std::span<const uint8_t> bytes, const Fit& fit, Contents& c, std::st
   const uint32_t bodyCrc = header.U32();
   const uint32_t sections = header.U32();
 
+  // The header is outside the body's checksum: a value no build wrote may be damage as well.
   if (version > kStateVersion) {
     return refuse("it was written by a newer version of this emulator (state version " +
-                  std::to_string(version) + ")");
+                  std::to_string(version) + "), or its header is damaged");
   }
   if (version < kFirstVersion) {
     return refuse("it has an unknown state version (" + std::to_string(version) + ")");
   }
-  if (((flags & kHardwareFlag) != 0) != fit.hardware || (flags & ~kHardwareFlag) != 0) {
+  if ((flags & ~kHardwareFlag) != 0) {
+    return refuse("it is damaged (its header has flags no version wrote)");
+  }
+  if (((flags & kHardwareFlag) != 0) != fit.hardware) {
     return refuse(fit.hardware ? "it was saved without the hardware profile"
                                : "it was saved with the hardware profile");
+  }
+  // The console as specified writes version 1 only; the later versions are the hardware
+  // profile's.
+  if (!fit.hardware && version != kFirstVersion) {
+    return refuse("it is damaged (a state of the console as specified with version " +
+                  std::to_string(version) + ", which only the hardware profile writes)");
   }
   if (cartridgeCrc != fit.cartridgeCrc || cartridgeSize != fit.cartridgeSize) {
     return refuse("it belongs to another cartridge");
@@ -168,6 +224,9 @@ bool Decode(std::span<const uint8_t> bytes, const Fit& fit, Contents& c, std::st
   if (body.size() < bodySize) return refuse("the file is cut short");
   if (body.size() > bodySize) return refuse("the file has bytes after the state's end");
   if (Crc32(body) != bodyCrc) return refuse("it is damaged (its checksum does not match)");
+  if (std::string differs = SettingThatDiffers(body, fit); !differs.empty()) {
+    return refuse(differs);
+  }
   // The port latches are there from version 2 on, in the hardware profile's states.
   c.hasLatches = fit.hardware && version >= kPortLatchesVersion;
   // And the CPU's hidden state from version 3 on; a state saved before the CPU kept it
@@ -185,15 +244,25 @@ bool Decode(std::span<const uint8_t> bytes, const Fit& fit, Contents& c, std::st
   Loading io(r);
   VisitBody(io, c, fit);
   if (!r.ok() || r.Left() != 0) return refuse("it is damaged (a section is malformed)");
+  // The silicon's PC has 16 bits (only the specified profile's runs on past 0xFFFF).
+  if (fit.hardware && c.cpu.pc > 0xFFFF) {
+    char pc[16];
+    std::snprintf(pc, sizeof pc, "0x%X", static_cast<unsigned>(c.cpu.pc));
+    return refuse(std::string("it holds values the console could never have (PC ") + pc + ")");
+  }
   return true;
 }
 
 // What the machine as it stands takes: its profile, its cartridge, its chip's picture and its
 // mapper's RAM (the size of the state the caller already holds).
 Fit FitOf(bool hardware, const Memory& memory, const Vdp& vdp, const MapperState& mapper) {
-  return {hardware, Crc32(memory.mapper().File()),
-          static_cast<uint32_t>(memory.mapper().File().size()), vdp.ConsoleFrame().size(),
-          mapper.ram.size()};
+  return {hardware,
+          Crc32(memory.mapper().File()),
+          static_cast<uint32_t>(memory.mapper().File().size()),
+          vdp.ConsoleFrame().size(),
+          mapper.ram.size(),
+          vdp.Model().region,
+          mapper.kind};
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -255,24 +256,63 @@ TEST(HardwareConsole, TheSpecifiedConsolesStatesDoNotChange) {
   EXPECT_EQ(state.size(), 140018u);
 }
 
-// A mapper state that says slot 2 takes writes where the real console's mapper would not
-// (no RAM mapped) is refused.
-TEST(HardwareConsole, AStateWhoseSlot2DisagreesWithItsMapperIsRefused) {
+// States of the hardware profile that this machine refuses, each with the reason a player can
+// act on, and nothing changed: values the silicon could not have saved (a mapper state that
+// says slot 2 takes writes where the real mapper would not, a PC past 16 bits), and states
+// saved with another --region or --mapper.
+TEST(HardwareConsole, StatesItCannotTakeAreRefusedWithTheirReason) {
   SKIP_WITHOUT_ROM("codemasters");
-  auto machine = Machine::Create({.hardware = true});
-  machine->Start(Rom("codemasters"));
-  RunFrames(*machine, 2);
-  std::vector<uint8_t> state = machine->SaveState();
-  const size_t mem = SectionOffset(state, "MEM ");
-  const size_t flag = mem + 8 + 0xC000 + 0x2000;
-  ASSERT_EQ(state[flag], 0);
-  state[flag] = 1;
-  Reseal(state);
-  std::string error;
-  const std::vector<uint8_t> before = machine->SaveState();
-  EXPECT_FALSE(machine->LoadState(state, error));
-  EXPECT_NE(error.find("could never have"), std::string::npos) << error;
-  EXPECT_EQ(machine->SaveState(), before);
+  struct Case {
+    const char* what;
+    MachineConfig saved;   // the machine that saved the state
+    MachineConfig loaded;  // the one offered it
+    std::function<void(std::vector<uint8_t>&)> change;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"slot 2 takes writes without RAM",
+       {.hardware = true},
+       {.hardware = true},
+       [](std::vector<uint8_t>& s) {
+         const size_t flag = SectionOffset(s, "MEM ") + 8 + 0xC000 + 0x2000;
+         ASSERT_EQ(s[flag], 0);
+         s[flag] = 1;
+       },
+       "could never have"},
+      {"PC 0x10000",
+       {.hardware = true},
+       {.hardware = true},
+       [](std::vector<uint8_t>& s) { s[SectionOffset(s, "CPU ") + 8 + 14 + 2] = 1; },
+       "could never have (PC 0x1"},
+      {"another region",
+       {.hardware = true, .region = Region::kPal},
+       {.hardware = true},
+       nullptr,
+       "it was saved with --region pal, and this run is ntsc"},
+      {"another mapper",
+       {.hardware = true},
+       {.hardware = true, .mapper = MapperChoice::kSega},
+       nullptr,
+       "it was saved with the codemasters mapper, and this run has the sega one"},
+  };
+  for (const Case& c : cases) {
+    auto source = Machine::Create(c.saved);
+    source->Start(Rom("codemasters"));
+    RunFrames(*source, 2);
+    std::vector<uint8_t> state = source->SaveState();
+    if (c.change) {
+      c.change(state);
+      Reseal(state);
+    }
+    auto machine = Machine::Create(c.loaded);
+    machine->Start(Rom("codemasters"));
+    RunFrames(*machine, 1);
+    std::string error;
+    const std::vector<uint8_t> before = machine->SaveState();
+    EXPECT_FALSE(machine->LoadState(state, error)) << c.what;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    EXPECT_EQ(machine->SaveState(), before) << c.what;
+  }
 }
 
 TEST(HardwareConsole, StatesRunOnAsTheMachineTheyCameFrom) {

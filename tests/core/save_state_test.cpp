@@ -217,9 +217,27 @@ TEST(SaveState, BadStatesAreRefusedWithAReasonAndChangeNothing) {
     cases.push_back({"newer version", s, "newer version"});
   }
   {
+    // The header is outside the checksum: a flipped bit there.
+    auto s = f.good;
+    s[9] ^= 0x80;
+    cases.push_back(
+        {"a flipped bit in the version", s, "(state version 32769), or its header is damaged"});
+  }
+  {
+    auto s = f.good;
+    s[8] = kStateVersion;
+    cases.push_back({"the specified console with the hardware profile's version", s,
+                     "a state of the console as specified with version 3"});
+  }
+  {
     auto s = f.good;
     s[10] = 1;
     cases.push_back({"the other profile", s, "hardware profile"});
+  }
+  {
+    auto s = f.good;
+    s[10] = 2;
+    cases.push_back({"a flag no version wrote", s, "its header has flags no version wrote"});
   }
   {
     auto s = f.good;
