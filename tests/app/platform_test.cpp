@@ -114,7 +114,8 @@ TEST(HeadlessPlatform, MessageIsOneLineOnTheStream) {
 }
 
 // Repeats of one line are folded after the third copy; the count comes when another line does
-// or when the messages are flushed at the end of a run.
+// or when the messages are flushed at the end of a run. A line's series beyond the third are
+// only counted too (a loop of different reports), and told with their count at the flush.
 TEST(HeadlessPlatform, RepeatsAreFoldedWithAnExactCount) {
   struct Case {
     std::vector<std::string> texts;  // "-" stands for a flush
@@ -122,6 +123,11 @@ TEST(HeadlessPlatform, RepeatsAreFoldedWithAnExactCount) {
   };
   const std::string a = "message: Unknown opcode 0xED 119\n";
   const std::string b = "message: Unknown ID instruction 118 at 3\n";
+  const std::string c = "message: Unknown opcode 0xED 0\n";
+  auto notShown = [](const std::string& line, int n) {
+    return "message: \"" + line.substr(9, line.size() - 10) + "\" repeated " + std::to_string(n) +
+           (n == 1 ? " more time" : " more times") + ", not shown\n";
+  };
   const Case cases[] = {
       {{"A", "A", "A", "-"}, a + a + a},
       {{"A", "A", "A", "A", "-"}, a + a + a + "message: last message repeated 1 more time\n"},
@@ -133,6 +139,16 @@ TEST(HeadlessPlatform, RepeatsAreFoldedWithAnExactCount) {
            "message: last message repeated 1 more time\n"},
       {{"A", "B", "A", "B", "-"}, a + b + a + b},
       {{"-"}, ""},
+      // A loop of three different lines: three rounds shown, the rest counted.
+      {{"A", "B", "C", "A", "B", "C", "A", "B", "C", "A", "B", "C", "A", "B", "C", "A", "-"},
+       a + b + c + a + b + c + a + b + c + notShown(a, 3) + notShown(b, 2) + notShown(c, 2)},
+      // Series count as one each, their folded copies included.
+      {{"A", "A", "A", "A", "B", "A", "A", "B", "A", "B", "A", "A", "A", "A", "A", "-"},
+       a + a + a + "message: last message repeated 1 more time\n" + b + a + a + b + a + b +
+           notShown(a, 5)},
+      // A flush starts the count afresh.
+      {{"A", "B", "A", "B", "A", "B", "A", "-", "A", "-"},
+       a + b + a + b + a + b + notShown(a, 1) + a},
   };
   for (const Case& c : cases) {
     std::ostringstream out;
@@ -141,9 +157,10 @@ TEST(HeadlessPlatform, RepeatsAreFoldedWithAnExactCount) {
       if (text == "-") {
         platform.FlushMessages();
       } else {
-        platform.MessageBox(
-            text == "A" ? "Unknown opcode 0xED 119" : "Unknown ID instruction 118 at 3",
-            std::nullopt, false);
+        platform.MessageBox(text == "A"   ? "Unknown opcode 0xED 119"
+                            : text == "B" ? "Unknown ID instruction 118 at 3"
+                                          : "Unknown opcode 0xED 0",
+                            std::nullopt, false);
       }
     }
     EXPECT_EQ(out.str(), c.out) << testing::PrintToString(c.texts);

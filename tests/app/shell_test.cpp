@@ -598,6 +598,34 @@ TEST_F(ProgramTest, RepeatedReportsAreFoldedWithTheirExactCount) {
   EXPECT_EQ(stopped.err, Folded(cycles / 228 - 3));
 }
 
+// A loop of nine different reports (eight carry their address) and a jump back of 12 cycles, a
+// frame 5,947 times round: without a bound, 53,523 lines a frame. Each is shown three times,
+// and its exact count comes at the end.
+TEST_F(ProgramTest, ALoopOfDifferentReportsIsBoundedWithExactCounts) {
+  CopyPalette();
+  folder_.Write("nine.sms", {0xED, 0xBC, 0xED, 0xBD, 0xED, 0xBE, 0xED, 0xBF, 0xED, 0x77,
+                             0xED, 0xBC, 0xED, 0xBD, 0xED, 0xBE, 0xED, 0xBF, 0x18, 0xEC});  // jr 0
+  Outcome o = Run("--headless --frames 3 nine.sms");
+  ASSERT_EQ(o.exitCode, 0) << o.err.substr(0, 2000);
+  ASSERT_EQ(Cycles(o.out), 3 * 71364);
+  const long long rounds = 3 * 71364 / 12;
+  std::vector<std::string> texts;
+  for (int at = 2; at <= 18; at += 2) {
+    texts.push_back(at == 10 ? "Unknown opcode 0xED 119"
+                             : "Unknown ED instruction " + std::to_string(0xBC + (at / 2 - 1) % 5) +
+                                   " at " + std::to_string(at));
+  }
+  std::string expected;
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& text : texts) expected += "message: " + text + "\n";
+  }
+  for (const std::string& text : texts) {
+    expected += "message: \"" + text + "\" repeated " + std::to_string(rounds - 3) +
+                " more times, not shown\n";
+  }
+  EXPECT_EQ(o.err, expected);
+}
+
 // A byte written to the cartridge RAM, then 24,564 reported instructions that cost no cycles,
 // then a jump back: a frame reports about 175 million times. SIGTERM, SIGINT and SIGHUP (a
 // closed terminal) must not wait for its end, and each ends the run as a normal end does:
