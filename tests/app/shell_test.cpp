@@ -598,6 +598,25 @@ TEST_F(ProgramTest, RepeatedReportsAreFoldedWithTheirExactCount) {
   EXPECT_EQ(stopped.err, Folded(cycles / 228 - 3));
 }
 
+// A run stopped before the frame of a state it was asked for has failed, and says so; a state
+// whose frame came is written all the same.
+TEST_F(ProgramTest, AStopBeforeAStatesFrameIsAFailure) {
+  CopyPalette();
+  folder_.Write("loop.sms", {0x18, 0xFE});  // jr $
+  Outcome o =
+      Run("--headless --save-state 1:early.state --save-state 900000000:late.state loop.sms",
+          "TERM", 0.3);
+  EXPECT_EQ(o.exitCode, 1) << o.err;
+  EXPECT_EQ(o.out.rfind("frames=", 0), 0u) << o.out;
+  EXPECT_NE(
+      o.err.find("smsemu: the state 'late.state' was not written: the run ended after frame "),
+      std::string::npos)
+      << o.err;
+  EXPECT_NE(o.err.find(", before frame 900000000\n"), std::string::npos) << o.err;
+  EXPECT_TRUE(fs::exists(folder_.Path("early.state")));
+  EXPECT_FALSE(fs::exists(folder_.Path("late.state")));
+}
+
 // A loop of nine different reports (eight carry their address) and a jump back of 12 cycles, a
 // frame 5,947 times round: without a bound, 53,523 lines a frame. Each is shown three times,
 // and its exact count comes at the end.
