@@ -187,6 +187,10 @@ TEST(Cartridges, OwnCartridgesInEachProfile) {
        2,
        {{0xC000, {1, 0xA2, 0xA2, 0xA1, 0x5C, 0xA2, 0x5C, 0x5D, 0xA0, 0xC0}}},
        ""},
+      // The real chip's control port is one command word and its data port goes through
+      // the read buffer both ways; the specified chip keeps them apart.
+      {"vdp_control", kNtsc, 2, {{0xC000, {1, 0x99, 0x77, 0x00, 0x5A}}}, ""},
+      {"vdp_control", kSpecified, 2, {{0xC000, {1, 0x11, 0x00, 0x77, 0x00}}}, ""},
       // Port 0x3E switching the cartridge and work RAM off leaves an open bus on the real
       // console (0xFF, writes lost), and a start-up program's 0xAB waits at 0xC000; the
       // specified console has no such port and no start-up program.
