@@ -191,6 +191,10 @@ TEST(Cartridges, OwnCartridgesInEachProfile) {
       // the read buffer both ways; the specified chip keeps them apart.
       {"vdp_control", kNtsc, 2, {{0xC000, {1, 0x99, 0x77, 0x00, 0x5A}}}, ""},
       {"vdp_control", kSpecified, 2, {{0xC000, {1, 0x11, 0x00, 0x77, 0x00}}}, ""},
+      // Register 9 written from a line interrupt in the middle of the display: the real
+      // chip keeps the frame's scroll (unbroken bands of eight lines).
+      {"vscroll_latch", kNtsc, 4, {}, "cart_vscroll_latch_hardware"},
+      {"vscroll_latch", kPal, 4, {}, "cart_vscroll_latch_hardware"},
       // Port 0x3E switching the cartridge and work RAM off leaves an open bus on the real
       // console (0xFF, writes lost), and a start-up program's 0xAB waits at 0xC000; the
       // specified console has no such port and no start-up program.
