@@ -65,13 +65,13 @@ void CodemastersMapper::Write(Memory& memory, uint32_t address, uint8_t value) {
 
 std::vector<uint8_t> CodemastersMapper::Ram(const Memory& memory) const {
   if (!ramMapped_) return {ram_.begin(), ram_.end()};
-  const auto window = memory.MemoryWindow.begin() + kRamStart;
+  const auto window = memory.WindowContents().begin() + kRamStart;
   return {window, window + kRamSize};
 }
 
 bool CodemastersMapper::SetRam(Memory& memory, std::span<const uint8_t> ram) {
   if (ram.size() != kRamSize) return false;
-  uint8_t* out = ramMapped_ ? memory.MemoryWindow.data() + kRamStart : ram_.data();
+  uint8_t* out = ramMapped_ ? memory.WindowContents().data() + kRamStart : ram_.data();
   std::memcpy(out, ram.data(), kRamSize);
   return true;
 }

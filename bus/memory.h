@@ -58,6 +58,10 @@ class Memory {
   }
 
   void WriteByte(uint32_t address, uint8_t value) {
+    if (off_ != 0) [[unlikely]] {
+      WriteWhileOff(address, value);
+      return;
+    }
     if (address < kWindowSize) {
       if (address >= 2 * kPageSize && Slot2TakesWrites) {
         MemoryWindow[address] = value;
@@ -69,6 +73,27 @@ class Memory {
     if (address > 0xFFFF) return;
     SystemRam[address & (kSystemRamSize - 1)] = value;
     if (address >= kRamControl) mapper_->Write(*this, address, value);
+  }
+
+  // Port 0x3E's switches (the hardware profile): a part switched off leaves the bus open,
+  // and the CPU reads 0xFF there; it takes no writes either. The contents are parked meanwhile
+  // and come back when the part is switched on, so reads stay one array access. A cartridge
+  // switched off also misses the paging registers' writes at 0xFFFC-0xFFFF: its mapper is not
+  // selected (whether a mapper chip still latches them then is not documented).
+  void SetSlots(bool cartridgeOn, bool workRamOn);
+  // Both parts on again with whatever the window and work RAM hold now; what was parked is
+  // dropped (a state load or power cycle puts in contents of its own).
+  void ForgetSlots() { off_ = 0; }
+  // What the cartridge window and work RAM hold, parked or not: what a save state and a
+  // battery save keep, and where a battery save goes back.
+  const std::array<uint8_t, kWindowSize>& WindowContents() const {
+    return (off_ & kCartridgeOff) ? parkedWindow_ : MemoryWindow;
+  }
+  std::array<uint8_t, kWindowSize>& WindowContents() {
+    return (off_ & kCartridgeOff) ? parkedWindow_ : MemoryWindow;
+  }
+  const std::array<uint8_t, kSystemRamSize>& WorkRamContents() const {
+    return (off_ & kWorkRamOff) ? parkedRam_ : SystemRam;
   }
 
   // The cartridge's file goes into the slot through the mapper.
@@ -84,7 +109,13 @@ class Memory {
   }
 
  private:
+  static constexpr uint8_t kCartridgeOff = 1, kWorkRamOff = 2;
+  void WriteWhileOff(uint32_t address, uint8_t value);
+
   std::unique_ptr<Mapper> mapper_;
+  uint8_t off_ = 0;  // kCartridgeOff, kWorkRamOff
+  std::array<uint8_t, kWindowSize> parkedWindow_{};
+  std::array<uint8_t, kSystemRamSize> parkedRam_{};
 };
 
 }  // namespace sms

@@ -25,6 +25,7 @@
 #include <cstdint>
 
 #include "bus/clock.h"
+#include "bus/memory.h"
 #include "sound/sound_generator.h"
 #include "vdp/region.h"
 #include "vdp/vdp.h"
@@ -36,11 +37,13 @@ struct PortLatches {
   // Port 0x3F: bits 0-3 the directions of port A TR, A TH, B TR, B TH (1 = input), bits 4-7
   // their output levels. Every line an input at power-on.
   uint8_t ioControl = 0xFF;
-  // Port 0x3E: each bit set disables a part of the console; bit 2 the I/O chip. The value the
-  // console's start-up program leaves when it hands over to a cartridge (cartridge slot, work
-  // RAM and I/O chip on; expansion, card and BIOS off), since no start-up program runs here.
-  // Only the I/O bit acts: there is no BIOS or card to switch, and a program that switched
-  // off its own cartridge or work RAM would only lose itself.
+  // Port 0x3E: each bit set disables a part of the console: bit 6 the cartridge slot, bit 4
+  // work RAM, bit 2 the I/O chip (bit 7 the expansion slot, bit 5 the card slot, bit 3 the
+  // BIOS). The value the console's start-up program leaves when it hands over to a cartridge
+  // (cartridge slot, work RAM and I/O chip on; expansion, card and BIOS off), since no
+  // start-up program runs here. With no BIOS, card or expansion fitted, their bits change
+  // nothing: an empty slot reads 0xFF switched on or off, and the second revision ANDs the
+  // BIOS's byte with the cartridge's, which leaves the cartridge's.
   uint8_t memoryControl = 0xAB;
   // The H counter as last latched by a TH change (port 0x7F).
   uint8_t hCounter = 0;
@@ -82,6 +85,9 @@ class BasicPorts {
 
   // The sound generator that hears the writes to its ports; none: they vanish.
   void AttachSound(SoundT* sound) { sound_ = sound; }
+  // The memory whose cartridge slot and work RAM port 0x3E switches (hardware decoder only);
+  // none: the switches act on nothing.
+  void AttachMemory(Memory* memory) { memory_ = memory; }
 
   // From now on the real console's decoder answers, with `region`'s TH read-back.
   void UseHardwareDecoder(Region region) {
@@ -102,9 +108,12 @@ class BasicPorts {
 
   // The latches of the real console's decoder, for save states; power-on values until then.
   const PortLatches& Latches() const { return latches_; }
-  void SetLatches(const PortLatches& latches) { latches_ = latches; }
+  void SetLatches(const PortLatches& latches) {
+    latches_ = latches;
+    SwitchSlots();
+  }
   // A power cycle: the latches as the console starts.
-  void PowerOn() { latches_ = PortLatches{}; }
+  void PowerOn() { SetLatches(PortLatches{}); }
 
   uint8_t PortIn(uint8_t port) {
     if (hardware_) return PortInHardware(port);
@@ -145,8 +154,14 @@ class BasicPorts {
   // Port 0x3F's bits for the four lines it drives.
   static constexpr uint8_t kATrInput = 0x01, kAThInput = 0x02, kBTrInput = 0x04, kBThInput = 0x08;
   static constexpr uint8_t kATrHigh = 0x10, kAThHigh = 0x20, kBTrHigh = 0x40, kBThHigh = 0x80;
-  // Port 0x3E: the I/O chip (both joypad ports) off.
-  static constexpr uint8_t kIoDisabled = 0x04;
+  // Port 0x3E: the cartridge slot, work RAM, the I/O chip (both joypad ports) off.
+  static constexpr uint8_t kCartridgeDisabled = 0x40, kWorkRamDisabled = 0x10, kIoDisabled = 0x04;
+
+  void SwitchSlots() {
+    if (!memory_ || !hardware_) return;
+    memory_->SetSlots(!(latches_.memoryControl & kCartridgeDisabled),
+                      !(latches_.memoryControl & kWorkRamDisabled));
+  }
 
   // Out of line: the specified decoder's callers (the CPU's port instructions) inline only
   // the flag test and a call, so their code stays as it was without the real console's.
@@ -165,7 +180,10 @@ class BasicPorts {
 
   [[gnu::noinline]] void PortOutHardware(uint8_t port, uint8_t value, PortTime at) {
     switch (port & 0xC1) {
-      case 0x00: latches_.memoryControl = value; break;
+      case 0x00:
+        latches_.memoryControl = value;
+        SwitchSlots();
+        break;
       case 0x01: WriteIoControl(value, at); break;
       case 0x40:
       case 0x41:
@@ -233,6 +251,7 @@ class BasicPorts {
 
   VdpT& vdp_;
   SoundT* sound_ = nullptr;
+  Memory* memory_ = nullptr;
   bool hardware_ = false;
   bool japanese_ = false;
   PortLatches latches_;

@@ -67,7 +67,7 @@ void HardwareSegaMapper::SetControl(Memory& memory, uint8_t value) {
 std::vector<uint8_t> HardwareSegaMapper::Ram(const Memory& memory) const {
   std::vector<uint8_t> ram(ram_.begin(), ram_.end());
   if (RamMapped()) {
-    const auto slot2 = memory.MemoryWindow.begin() + 2 * kPageSize;
+    const auto slot2 = memory.WindowContents().begin() + 2 * kPageSize;
     std::copy(slot2, slot2 + kPageSize, ram.begin() + RamBank() * kPageSize);
   }
   return ram;
@@ -77,7 +77,7 @@ bool HardwareSegaMapper::SetRam(Memory& memory, std::span<const uint8_t> ram) {
   if (ram.size() != kRamSize) return false;
   std::copy(ram.begin(), ram.end(), ram_.begin());
   if (RamMapped()) {
-    std::memcpy(memory.MemoryWindow.data() + 2 * kPageSize, ram_.data() + RamBank() * kPageSize,
+    std::memcpy(memory.WindowContents().data() + 2 * kPageSize, ram_.data() + RamBank() * kPageSize,
                 kPageSize);
   }
   return true;

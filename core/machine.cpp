@@ -18,6 +18,7 @@ ConsoleCore::ConsoleCore(const MachineConfig& config) : config_(config) {
   vdp_.SetModel(VideoModelOf(config));
   if (config.hardware) {
     ports_.UseHardwareDecoder(config.region);
+    ports_.AttachMemory(&memory_);
     memory_.SetMapper(MakeMapper(true, config.mapper, {}));
     memory_.InsertCartridge({});
   }
@@ -53,8 +54,15 @@ FrameInfo ConsoleCore::RunFrame() {
 }
 
 void ConsoleCore::PowerCycle(const std::vector<uint8_t>& file) {
+  memory_.ForgetSlots();
   memory_.MemoryWindow.fill(0);
   memory_.SystemRam.fill(0);
+  // The start-up program keeps the last value it wrote to port 0x3E at 0xC000, and a program
+  // may look there to learn which slot it was started from; with no start-up program run,
+  // the byte is the value it leaves for a cartridge (PortLatches::memoryControl), as export
+  // consoles show it. What a Japanese console's start-up program leaves is not in our notes;
+  // it gets the same byte, the one that switches on what a cartridge needs.
+  if (config_.hardware) memory_.SystemRam[0] = PortLatches{}.memoryControl;
   memory_.SetMapper(MakeMapper(config_.hardware, config_.mapper, file));
   memory_.InsertCartridge(file);
   ports_.PowerOn();

@@ -273,8 +273,8 @@ std::vector<uint8_t> ConsoleCore::SaveState() const {
   Contents c;
   c.cpu = CpuState();
   c.hiddenCpu = config_.hardware;
-  c.memory.window = memory_.MemoryWindow;
-  c.memory.systemRam = memory_.SystemRam;
+  c.memory.window = memory_.WindowContents();
+  c.memory.systemRam = memory_.WorkRamContents();
   c.memory.slot2TakesWrites = memory_.Slot2TakesWrites;
   c.mapper = memory_.mapper().State();
   c.vdp = vdp_.State();
@@ -310,6 +310,8 @@ bool ConsoleCore::LoadState(std::span<const uint8_t> bytes, std::string& error) 
     vdp_.SetState(vdpBefore);
     return refuse("it holds values the console could never have");
   }
+  // The state's contents go in with every slot on; its port latches then switch them.
+  memory.ForgetSlots();
   memory.MemoryWindow = c.memory.window;
   memory.SystemRam = c.memory.systemRam;
   memory.Slot2TakesWrites = c.memory.slot2TakesWrites;

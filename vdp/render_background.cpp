@@ -191,7 +191,7 @@ void Vdp::RenderLineHardware(int line) {
 // the end of the column that the last slot has scrolled out on the right. So the slots run
 // from one column before the specified chip's first, at x = f - 8, into lineColours_ at
 // 8 + x. In the 224-line mode the name table has 32 rows at (register 2 & 0x0C) << 10 |
-// 0x700, and the vertical scroll wraps at 256.
+// 0x700, and the vertical scroll wraps at 256. The vertical scroll is the frame's latched one.
 void Vdp::RenderBackgroundHardware(int line) {
   const bool tall = activeHeight_ == 224;
   const int base = tall ? ((reg_[2] & 0x0C) << 10) | 0x700 : (reg_[2] & 0x0E) << 10;
@@ -202,7 +202,7 @@ void Vdp::RenderBackgroundHardware(int line) {
     fine = reg_[8] & 7;
     shift = reg_[8] >> 3;
   }
-  int y = line + reg_[9];
+  int y = line + vScroll_;
   if (tall) {
     y &= 0xFF;
   } else if (y > 223) {

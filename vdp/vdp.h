@@ -159,6 +159,7 @@ class Vdp {
 
   // The hardware chip. Its line is drawn into lineColours_ at position 8 + x, then copied
   // into the frame.
+  void ControlWriteHardware(uint8_t value);
   void ScanlineHardware(int line);
   void RenderLineHardware(int line);
   void RenderBackgroundHardware(int line);
@@ -208,6 +209,10 @@ class Vdp {
 
   int line_ = 0;
   int activeHeight_ = kVisibleLines;
+  // The hardware chip's vertical scroll for the frame being drawn: register 9 as it stood
+  // when the frame's last line ended (ScanlineHardware). Not in a save state: states are
+  // taken between frames, right after the latch, where it equals register 9.
+  int vScroll_ = 0;
   int lineCounter_ = 0;
   bool lineIrqPending_ = false;
   bool frameIrqPending_ = false;

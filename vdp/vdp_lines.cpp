@@ -79,10 +79,17 @@ int Vdp::ModeHeight() const {
 // last drawn line is there when the V counter reaches 0xC1 (0xE1 in the 224-line mode).
 // Which of 0xC0 and 0xC1 the chip uses is not settled by its documentation; 0xC1 is the
 // value of its interrupt table and the one games are known to work with.
+//
+// The vertical scroll is latched for the whole frame: a register 9 write during the display
+// moves the picture from the next frame on. Our notes have the latch (blanking the display
+// early leaves it alone) but not the moment it is taken; here it is the end of the frame's
+// last line, so every write made in the vertical blank, where programs make them, counts
+// for the frame that follows.
 void Vdp::ScanlineHardware(int line) {
   if (line < 0 || line >= linesPerFrame_) return;
   line_ = line;
   if (line == 0) activeHeight_ = ModeHeight();
+  if (line == linesPerFrame_ - 1) vScroll_ = reg_[9];
   // The counter counts on the drawn lines and the one after them, and is reloaded on every
   // other line; running out below 0 reloads it and raises the line flag.
   if (line <= activeHeight_) {

@@ -72,6 +72,7 @@ void Vdp::ResetVdp() {
 
   irq_ = false;
   activeHeight_ = kVisibleLines;
+  vScroll_ = 0;
   // The hardware chip starts at the top of a frame, so the V counter of the first line run
   // after a reset reads 0.
   if (model_.hardware) line_ = linesPerFrame_ - 1;
@@ -98,6 +99,7 @@ void Vdp::WriteRegister(int n, uint8_t value) {
 }
 
 void Vdp::VdpControlWrite(uint8_t value) {
+  if (model_.hardware) return ControlWriteHardware(value);
   if (awaitFirst_) {
     awaitFirst_ = false;
     firstByte_ = value;
@@ -116,8 +118,38 @@ void Vdp::VdpControlWrite(uint8_t value) {
   }
 }
 
+// The real chip's command word is one 16-bit register: the first byte is its low half and
+// lands in the address at once, the second byte's top two bits are the code and the rest the
+// address's high six bits, whatever the code. Code 2 is a register write: the register
+// number is the second byte's low four bits, so 0x90-0xBF write registers too (0x9A is
+// register 10 like 0x8A), and the address and code it leaves are those of the whole word.
+// Only code 0 reads ahead. Our hardware notes say no more of the port than that a status
+// read abandons a pair; these rules are what test-suite cartridges report of a console, and
+// tests/vdp/ports_test.cpp pins them. Registers 11-15 do not exist on the chip; a write to
+// them is kept in reg_ as before, and nothing reads it.
+void Vdp::ControlWriteHardware(uint8_t value) {
+  if (awaitFirst_) {
+    awaitFirst_ = false;
+    firstByte_ = value;
+    address_ = (address_ & 0x3F00) | value;
+    return;
+  }
+  awaitFirst_ = true;
+  code_ = value >> 6;
+  address_ = ((value & 0x3F) << 8) | firstByte_;
+  if (code_ == 2) {
+    WriteRegister(value & 15, firstByte_);
+  } else if (code_ == 0) {
+    readBuffer_ = vram_[address_];
+    AdvanceAddress();
+  }
+}
+
 void Vdp::VdpDataWrite(uint8_t value) {
   awaitFirst_ = true;
+  // The real chip's data port goes through its read buffer both ways: a written byte stays
+  // there and is what the next read returns (see ControlWriteHardware on where this is from).
+  if (model_.hardware) readBuffer_ = value;
   if (code_ == 3) {
     cram_[address_ & 0x1F] = value & 0x3F;
   } else {

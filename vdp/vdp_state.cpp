@@ -55,6 +55,7 @@ bool Vdp::SetState(const VdpState& s) {
   readBuffer_ = s.readBuffer;
   line_ = s.line;
   activeHeight_ = s.activeHeight;
+  vScroll_ = s.reg[9];
   lineCounter_ = s.lineCounter;
   lineIrqPending_ = s.lineIrqPending;
   frameIrqPending_ = s.frameIrqPending;

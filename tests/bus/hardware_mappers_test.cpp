@@ -312,5 +312,39 @@ TEST(HardwareMappers, TheMapperIsFoundInTheProgram) {
   EXPECT_EQ(MapperChoiceNamed("Sega"), std::nullopt);
 }
 
+// Port 0x3E's switches as Memory takes them: a part switched off reads 0xFF and takes no
+// writes (the cartridge's RAM and paging registers included), and shows what it held, and
+// whatever the mapper did before, once switched on again.
+TEST(HardwareMappers, SlotsSwitchedOffReadOpenBusAndTakeNoWrites) {
+  Memory memory = With(Kind::kHardwareSega, 8);
+  memory.WriteByte(0xFFFC, 0x08);  // cartridge RAM in slot 2
+  memory.WriteByte(0x8000, 0x42);
+  memory.WriteByte(0xC010, 0x24);
+
+  memory.SetSlots(false, true);
+  EXPECT_EQ(memory.ReadByte(0x0000), 0xFF);
+  EXPECT_EQ(memory.ReadByte(0x8000), 0xFF);
+  EXPECT_EQ(memory.ReadByte(0xC010), 0x24) << "work RAM stays on";
+  EXPECT_EQ(memory.WindowContents()[0x8000], 0x42) << "what a save state keeps";
+  EXPECT_EQ(memory.mapper().Ram(memory)[0], 0x42) << "and a battery save";
+  memory.WriteByte(0x8000, 0x99);  // the cartridge's RAM is not selected
+  memory.WriteByte(0xFFFE, 5);     // nor are its paging registers
+  EXPECT_EQ(memory.ReadByte(0xDFFE), 5) << "the byte still lands in work RAM";
+
+  memory.SetSlots(true, false);
+  EXPECT_EQ(memory.ReadByte(0x8000), 0x42);
+  EXPECT_EQ(PageIn(memory, 1), 1u) << "the paging register write was missed";
+  EXPECT_EQ(memory.ReadByte(0xC010), 0xFF);
+  EXPECT_EQ(memory.ReadByte(0xFFFF), 0xFF);
+  EXPECT_EQ(memory.WorkRamContents()[0x0010], 0x24);
+  memory.WriteByte(0xC010, 0x77);
+  memory.WriteByte(0xFFFE, 6);  // the mapper hears it; work RAM does not
+  EXPECT_EQ(PageIn(memory, 1), 6u);
+
+  memory.SetSlots(true, true);
+  EXPECT_EQ(memory.ReadByte(0xC010), 0x24);
+  EXPECT_EQ(memory.ReadByte(0xDFFE), 5);
+}
+
 }  // namespace
 }  // namespace sms

@@ -187,13 +187,27 @@ TEST(Cartridges, OwnCartridgesInEachProfile) {
        2,
        {{0xC000, {1, 0xA2, 0xA2, 0xA1, 0x5C, 0xA2, 0x5C, 0x5D, 0xA0, 0xC0}}},
        ""},
+      // The real chip's control port is one command word and its data port goes through
+      // the read buffer both ways; the specified chip keeps them apart.
+      {"vdp_control", kNtsc, 2, {{0xC000, {1, 0x99, 0x77, 0x00, 0x5A}}}, ""},
+      {"vdp_control", kSpecified, 2, {{0xC000, {1, 0x11, 0x00, 0x77, 0x00}}}, ""},
+      // Register 9 written from a line interrupt in the middle of the display: the real
+      // chip keeps the frame's scroll (unbroken bands of eight lines).
+      {"vscroll_latch", kNtsc, 4, {}, "cart_vscroll_latch_hardware"},
+      {"vscroll_latch", kPal, 4, {}, "cart_vscroll_latch_hardware"},
+      // Port 0x3E switching the cartridge and work RAM off leaves an open bus on the real
+      // console (0xFF, writes lost), and a start-up program's 0xAB waits at 0xC000; the
+      // specified console has no such port and no start-up program.
+      {"slots", kNtsc, 2, {{0xC100, {0xAB, 0xFF, 0xFF, 0xF3, 0xFF, 0x11}}, {0xC000, {1}}}, ""},
+      {"slots", kJapan, 2, {{0xC100, {0xAB, 0xFF, 0xFF, 0xF3, 0xFF, 0x11}}, {0xC000, {1}}}, ""},
+      {"slots", kSpecified, 2, {{0xC100, {0x00, 0xF3, 0x54, 0xF3, 0x00, 0x55}}, {0xC000, {1}}}, ""},
       // Display and frame interrupt on, DI, HALT: the silicon stays halted, since only an
       // accepted interrupt ends a HALT; the specified CPU leaves it when the request rises
       // on line 193 (V counter 0xC1) and goes round its loop once a frame.
       {"halt_display",
        kNtsc,
        100,
-       {{0xC000, {0, 0, 0}}},
+       {{0xC000, {0xAB, 0, 0}}},  // never past the HALT: 0xC000 keeps the start-up byte
        "",
        192,
        [](const Machine& m) { EXPECT_TRUE(Inside(m).CpuState().halted); }},

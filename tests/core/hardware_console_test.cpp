@@ -73,7 +73,8 @@ TEST(HardwareConsole, ADropIsAPowerCycleOnlyOnTheRealConsole) {
     machine->Start(Rom("battery"));
     EXPECT_EQ(machine->Frames(), frames) << "the frame count carries on";
     EXPECT_EQ(machine->TotalCycles(), cycles) << "and so do the cycles";
-    EXPECT_EQ(Inside(*machine).memory().ReadByte(kResult), c.powerCycle ? 0x00 : 0xAA)
+    // Cleared by the power cycle but for the start-up program's port 0x3E byte at 0xC000.
+    EXPECT_EQ(Inside(*machine).memory().ReadByte(kResult), c.powerCycle ? 0xAB : 0xAA)
         << "work RAM";
     EXPECT_EQ(Inside(*machine).vdp().VdpCode(), c.powerCycle ? 0 : 3) << "the VDP";
     EXPECT_EQ(Inside(*machine).ports().Latches() == PortLatches{}, c.powerCycle)

@@ -360,5 +360,32 @@ TEST(SaveState, AStateIsSmallAndItsSizeIsFixed) {
   EXPECT_LT(size, 200u * 1024u);
 }
 
+// A state saved while port 0x3E has the cartridge and work RAM switched off keeps what they
+// hold, and loads with them off again: open bus until the program switches them back on.
+TEST(SaveState, SlotsSwitchedOffKeepTheirContents) {
+  if (!fs::exists(CartridgePath("testcard"))) GTEST_SKIP() << "testcard not built";
+  const std::vector<uint8_t> cartridge = ReadBytes(CartridgePath("testcard"));
+  auto machine = Machine::Create({.hardware = true});
+  machine->Start(cartridge);
+  machine->RunFrame();
+  Inside(*machine).memory().WriteByte(0xC123, 0x5A);
+  const uint8_t first = Inside(*machine).memory().ReadByte(0x0000);
+  Inside(*machine).ports().PortOut(0x3E, 0xFB);  // cartridge, work RAM and I/O off
+  ASSERT_EQ(Inside(*machine).memory().ReadByte(0x0000), 0xFF);
+  const std::vector<uint8_t> state = machine->SaveState();
+
+  auto loaded = Machine::Create({.hardware = true});
+  loaded->Start(cartridge);
+  std::string error;
+  ASSERT_TRUE(loaded->LoadState(state, error)) << error;
+  EXPECT_TRUE(loaded->SaveState() == state);
+  Memory& memory = Inside(*loaded).memory();
+  EXPECT_EQ(memory.ReadByte(0x0000), 0xFF);
+  EXPECT_EQ(memory.ReadByte(0xC123), 0xFF);
+  Inside(*loaded).ports().PortOut(0x3E, 0xAB);
+  EXPECT_EQ(memory.ReadByte(0x0000), first);
+  EXPECT_EQ(memory.ReadByte(0xC123), 0x5A);
+}
+
 }  // namespace
 }  // namespace sms

@@ -36,6 +36,12 @@ class VdpModels : public VdpFixture {
     }
     vdp.VdpScanline(0);
   }
+  // The frame's last line and the next frame's first told: the hardware chip latches its
+  // vertical scroll between them.
+  void NextFrame() {
+    vdp.VdpScanline(vdp.LinesPerFrame() - 1);
+    vdp.VdpScanline(0);
+  }
   std::vector<int> LinesShowing(int x, int colour) {
     std::vector<int> lines;
     for (int line = 0; line < vdp.ActiveHeight(); ++line) {
@@ -480,6 +486,7 @@ TEST_F(VdpModels, VerticalLockPinsTheColumnsFromX192) {
     SetReg(9, 16);
     SetReg(8, 3);
     SetReg(0, 0x80);
+    if (model.hardware) NextFrame();  // the vertical scroll counts from the next frame
     Render(0);
     const char* name = model.hardware ? "hardware" : "specified";
     EXPECT_EQ(ColumnsShowing(0, Colour(5)), Counts({{195, 255}})) << name;
@@ -532,6 +539,7 @@ TEST_F(VdpModels, The224LineModeDrawsFromA32RowNameTable) {
     Start(kNtsc, true);
     SetReg(2, c.reg2);
     SetReg(9, c.reg9);
+    NextFrame();
     for (int r = 0; r < 32; ++r) {
       SetSolidTile(1 + r, static_cast<uint8_t>(1 + r % 15));
       WriteVRam(c.base + r * 64 + 2 * 5,
@@ -550,6 +558,35 @@ TEST_F(VdpModels, The224LineModeDrawsFromA32RowNameTable) {
   EXPECT_EQ(Pixel(40, 191), Colour(5));
   EXPECT_EQ(Pixel(40, 192), 0u) << "row 192 takes only the overrun of line 191";
   EXPECT_EQ(vdp.FrameRows(), kFrameBufferRows);
+}
+
+// Register 9 written in the middle of the display: the specified chip scrolls from the next
+// line drawn, the hardware chip from the next frame on, whatever the writes in between.
+TEST_F(VdpModels, VerticalScrollIsLatchedForTheFrameOnHardware) {
+  for (const VdpModel& model : {kSpecified, kNtsc, kPal}) {
+    Start(model);
+    for (int r = 0; r < 28; ++r) {
+      SetSolidTile(1 + r, static_cast<uint8_t>(1 + r % 15));
+      for (int c = 0; c < 32; ++c) SetName(r, c, 1 + r);
+    }
+    auto rowAt = [&](int line) {
+      Render(line);
+      for (int r = 0; r < 15; ++r) {
+        if (Pixel(40, line) == Colour(1 + r)) return r;
+      }
+      return -1;
+    };
+    const char* name =
+        model.hardware ? (model.region == Region::kPal ? "PAL" : "NTSC") : "specified";
+    EXPECT_EQ(rowAt(99), 12) << name;
+    SetReg(9, 64);
+    EXPECT_EQ(rowAt(100), model.hardware ? 12 : (100 + 64) / 8 % 15) << name << ", same frame";
+    SetReg(9, 8);
+    SetReg(9, 64);  // the last write before the frame's end counts
+    NextFrame();
+    SetReg(9, 0);
+    EXPECT_EQ(rowAt(100), model.hardware ? (100 + 64) / 8 % 15 : 12) << name << ", next frame";
+  }
 }
 
 }  // namespace

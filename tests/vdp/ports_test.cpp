@@ -1,4 +1,5 @@
 // The control latch, register writes, VRAM and colour RAM access, and reset.
+#include <functional>
 #include <vector>
 
 #include "tests/support/vdp_fixture.h"
@@ -6,7 +7,13 @@
 namespace sms::test {
 namespace {
 
-class VdpPorts : public VdpFixture {};
+class VdpPorts : public VdpFixture {
+ public:
+  using VdpFixture::Control;
+  using VdpFixture::SetWriteAddress;
+  using VdpFixture::vdp;
+  using VdpFixture::WriteVRam;
+};
 
 TEST_F(VdpPorts, RegisterWriteLeavesAddressAndCode) {
   SetWriteAddress(0x1234);  // code 1
@@ -172,6 +179,75 @@ TEST_F(VdpPorts, ResetClearsTheChipButKeepsCodeBufferFirstByteAndLine) {
   // The pending first byte is gone: the latch awaits a first byte again.
   Control(0x05, 0x87);
   EXPECT_EQ(vdp.VdpReg(7), 0x05);
+}
+
+// The four rules of the control and data ports on which the real chip parts from the
+// specified one, each run on both chips from the same writes.
+TEST_F(VdpPorts, ControlPortOfTheRealChip) {
+  struct Case {
+    const char* rule;
+    std::function<void(VdpPorts&)> writes;
+    std::function<int(const Vdp&)> seen;
+    int specified, hardware;
+  };
+  const Case cases[] = {
+      {"a first byte lands in the address's low half at once",
+       [](VdpPorts& t) {
+         t.SetWriteAddress(0x1234);
+         t.vdp.VdpControlWrite(0x56);
+       },
+       [](const Vdp& v) { return v.VdpAddress(); }, 0x1234, 0x1256},
+      {"a second byte 0x9A writes register 10", [](VdpPorts& t) { t.Control(0x33, 0x9A); },
+       [](const Vdp& v) { return int{v.VdpReg(10)}; }, 1, 0x33},
+      {"a second byte 0xBF writes register 15, not 7", [](VdpPorts& t) { t.Control(0x05, 0xBF); },
+       [](const Vdp& v) { return v.VdpReg(15) * 256 + v.VdpReg(7); }, 0, 0x0500},
+      {"a register write sets the address",
+       [](VdpPorts& t) {
+         t.SetWriteAddress(0x1234);
+         t.Control(0x05, 0x8A);
+       },
+       [](const Vdp& v) { return v.VdpAddress(); }, 0x1234, 0x0A05},
+      {"a register write sets code 2",
+       [](VdpPorts& t) {
+         t.SetWriteAddress(0x1234);
+         t.Control(0x05, 0x8A);
+       },
+       [](const Vdp& v) { return v.VdpCode(); }, 1, 2},
+      {"a register write does not read ahead",
+       [](VdpPorts& t) {
+         t.WriteVRam(0x0A05, {0x77});
+         t.Control(0x00, 0x00);  // buffer 0 from VRAM 0
+         t.Control(0x05, 0x8A);
+       },
+       [](const Vdp& v) { return int{v.VdpReadBuffer()}; }, 0, 0},
+      {"a data write loads the read buffer",
+       [](VdpPorts& t) {
+         t.WriteVRam(0x0200, {1, 2, 3});
+         t.Control(0x00, 0x02);  // buffer 1, address 0x0201
+         t.vdp.VdpDataWrite(0x99);
+       },
+       [](const Vdp& v) { return int{v.VdpReadBuffer()}; }, 1, 0x99},
+      {"the next read answers the written byte, then VRAM after it",
+       [](VdpPorts& t) {
+         t.WriteVRam(0x0200, {1, 2, 3});
+         t.Control(0x00, 0x02);
+         t.vdp.VdpDataWrite(0x99);  // stored at 0x0201
+       },
+       [](const Vdp& v) {
+         Vdp copy = v;
+         const int a = copy.VdpDataRead();
+         return a * 256 + copy.VdpDataRead();
+       },
+       0x0103, 0x9903},
+  };
+  for (const Case& c : cases) {
+    for (bool hardware : {false, true}) {
+      UseModel({.hardware = hardware});
+      c.writes(*this);
+      EXPECT_EQ(c.seen(vdp), hardware ? c.hardware : c.specified)
+          << c.rule << (hardware ? " (hardware)" : " (specified)");
+    }
+  }
 }
 
 }  // namespace
