@@ -25,6 +25,7 @@
 #include <cstdint>
 
 #include "bus/clock.h"
+#include "sound/fm_sound.h"
 #include "sound/sound_generator.h"
 #include "vdp/region.h"
 #include "vdp/vdp.h"
@@ -82,6 +83,8 @@ class BasicPorts {
 
   // The sound generator that hears the writes to its ports; none: they vanish.
   void AttachSound(SoundT* sound) { sound_ = sound; }
+  // The FM unit on ports 0xF0-0xF2 of the real console's decoder; none: an export console.
+  void AttachFm(FmUnit* fm) { fm_ = fm; }
 
   // From now on the real console's decoder answers, with `region`'s TH read-back.
   void UseHardwareDecoder(Region region) {
@@ -158,7 +161,11 @@ class BasicPorts {
       case 0x41: return latches_.hCounter;
       case 0x80: return vdp_.VdpDataRead();
       case 0x81: return vdp_.VdpStatusRead();
-      case 0xC0: return (latches_.memoryControl & kIoDisabled) ? 0xFF : PortAB();
+      case 0xC0:
+        if (!(latches_.memoryControl & kIoDisabled)) return PortAB();
+        // With the I/O chip off, the FM unit's audio control answers its own port: the read
+        // a program makes to find the unit.
+        return fm_ && port == 0xF2 ? fm_->ReadControl() : 0xFF;
       default: return (latches_.memoryControl & kIoDisabled) ? 0xFF : PortBMisc();
     }
   }
@@ -173,7 +180,19 @@ class BasicPorts {
         break;
       case 0x80: vdp_.VdpDataWrite(value); break;
       case 0x81: vdp_.VdpControlWrite(value); break;
-      default: break;  // the I/O chip takes no writes
+      default:
+        // The I/O chip takes no writes; the FM unit takes its three ports.
+        if (fm_) WriteFm(port, value, at);
+        break;
+    }
+  }
+
+  void WriteFm(uint8_t port, uint8_t value, PortTime at) {
+    switch (port) {
+      case 0xF0: fm_->WriteAddress(at.cycleInFrame, value); break;
+      case 0xF1: fm_->WriteData(at.cycleInFrame, value); break;
+      case 0xF2: fm_->WriteControl(at.cycleInFrame, value); break;
+      default: break;
     }
   }
 
@@ -233,6 +252,7 @@ class BasicPorts {
 
   VdpT& vdp_;
   SoundT* sound_ = nullptr;
+  FmUnit* fm_ = nullptr;
   bool hardware_ = false;
   bool japanese_ = false;
   PortLatches latches_;

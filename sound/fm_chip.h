@@ -56,8 +56,8 @@ struct FmState {
   bool operator==(const FmState&) const = default;
 };
 
-// A save state's FM section, both ways (Io: core/state_io.h's Saving or Loading). Nothing is
-// checked: SetState masks whatever it is given.
+// The chip's part of a save state's FM section, both ways (Io: core/state_io.h's Saving or
+// Loading). Only a stage no chip has marks the input bad; SetState masks the rest.
 template <class Io>
 void Visit(Io& io, FmState& s) {
   io.Bytes(s.registers);
@@ -68,15 +68,9 @@ void Visit(Io& io, FmState& s) {
   for (FmSlotState& slot : s.slots) {
     io.U32(slot.phase);
     io.U8(slot.envelope);
-    uint8_t stage = static_cast<uint8_t>(slot.stage);
-    io.U8(stage);
-    slot.stage = static_cast<FmStage>(stage);
+    io.Enum(slot.stage, FmStage::kRelease);
     io.Bool(slot.key);
-    for (int16_t& v : slot.output) {
-      uint16_t raw = static_cast<uint16_t>(v);
-      io.U16(raw);
-      v = static_cast<int16_t>(raw);
-    }
+    for (int16_t& v : slot.output) io.I16(v);
   }
 }
 
