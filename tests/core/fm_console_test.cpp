@@ -1,11 +1,13 @@
 // The FM unit on the console's ports (hardware profile with config.fm): found by the
 // detection routine games use (tests/roms/fm_detect.asm) only when present, heard in the
 // machine's sound, and carried by save states; a state without it loads with the unit off.
+// The third-party FM test cartridge plays its notes and drums in the machine's sound.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,103 @@ TEST(FmConsole, SaveStatesCarryTheUnit) {
   EXPECT_EQ(Inside(*machine).Fm()->ReadControl(), 0);
   EXPECT_EQ(Inside(*machine).Fm()->State().chip.registers, (FmState{}.registers));
   EXPECT_EQ(PeakAbs(Skip(FmFrames(*machine, 10), 0.1)), 0);
+}
+
+// The third-party FM test cartridge (ym2413-testrom.sms in the test data folder), driven
+// through its menus as a player would: a press is held 4 frames, 6 frames apart.
+struct FmTestRom {
+  std::unique_ptr<Machine> machine;
+  std::vector<int16_t> sound;
+
+  explicit FmTestRom(const std::vector<uint8_t>& cartridge) {
+    machine = Machine::Create({.hardware = true, .sound = true, .fm = true});
+    machine->Start(cartridge);
+    Hold(0, 100);
+  }
+  void Hold(uint8_t buttons, int frames) {
+    machine->SetJoypads(buttons, 0);
+    const auto s = FmFrames(*machine, frames);
+    sound.insert(sound.end(), s.begin(), s.end());
+  }
+  void Press(uint8_t buttons, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+      Hold(buttons, 4);
+      Hold(0, 6);
+    }
+  }
+  // The samples from the first one above `level` after `from`, `seconds` of them.
+  std::vector<int16_t> From(size_t from, double seconds, int level = 200) const {
+    while (from < sound.size() && std::abs(sound[from]) < level) ++from;
+    const size_t to = std::min(sound.size(), from + static_cast<size_t>(seconds * kRate));
+    return std::vector<int16_t>(sound.begin() + static_cast<long>(from),
+                                sound.begin() + static_cast<long>(to));
+  }
+};
+
+// Sign changes a second, halved: the frequency a tone's crossings give, high for noise.
+double FmCrossingsPerSecond(const std::vector<int16_t>& s) {
+  int changes = 0;
+  for (size_t i = 1; i < s.size(); ++i) changes += (s[i - 1] < 0) != (s[i] < 0);
+  return changes * kRate / 2 / static_cast<double>(s.size());
+}
+
+std::string FmTestRomPath() { return std::string(SMS_CARTRIDGE_DATA) + "/ym2413-testrom.sms"; }
+
+std::vector<uint8_t> ReadFmTestRom() {
+  std::ifstream in(FmTestRomPath(), std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The melody page: seven presses down reach the keyboard, button 1 plays its first key, F-number
+// 0x183 at block 2 on the user patch (carrier ML 1): 387 x 49 716 / 2^17 = 146.79 Hz, held
+// while the button is.
+TEST(FmConsole, TestCartridgePlaysANote) {
+  if (!fs::exists(FmTestRomPath())) GTEST_SKIP() << "cartridge not found: " << FmTestRomPath();
+  FmTestRom rom(ReadFmTestRom());
+  rom.Press(Buttons::kDown, 7);
+  const size_t start = rom.sound.size();
+  rom.Hold(Buttons::kButton1, 60);
+  EXPECT_EQ(PeakAbs(std::vector<int16_t>(rom.sound.begin(), rom.sound.begin() + start)), 0);
+  const auto note = rom.From(start, 0.8);
+  ASSERT_GT(note.size(), 30000u);
+  EXPECT_NEAR(RisingCrossingRate(std::vector<int16_t>(note.begin() + 4800, note.end())), 146.79,
+              0.15);
+  rom.Hold(0, 60);
+  EXPECT_LT(Rms(std::vector<int16_t>(rom.sound.end() - 4800, rom.sound.end())), 5) << "released";
+}
+
+// The rhythm page (up, right, button 1), each drum's button in turn (one press down each): each
+// sounds and dies away; the bass drum and the tom are tones (few crossings), the hi-hat, snare and
+// cymbal noisy (many).
+TEST(FmConsole, TestCartridgePlaysTheDrums) {
+  if (!fs::exists(FmTestRomPath())) GTEST_SKIP() << "cartridge not found: " << FmTestRomPath();
+  struct Drum {
+    const char* name;
+    double minCrossings, maxCrossings;
+  };
+  const Drum drums[] = {{"bass drum", 20, 200},
+                        {"hi-hat", 2000, 20000},
+                        {"snare", 2000, 20000},
+                        {"tom", 200, 1000},
+                        {"top cymbal", 2000, 20000}};
+  FmTestRom rom(ReadFmTestRom());
+  rom.Press(Buttons::kUp);
+  rom.Press(Buttons::kRight);
+  rom.Press(Buttons::kButton1);
+  for (const Drum& d : drums) {
+    SCOPED_TRACE(d.name);
+    rom.Press(Buttons::kDown);  // the next drum's button
+    const size_t start = rom.sound.size();
+    rom.Press(Buttons::kButton1);
+    rom.Hold(0, 60);
+    const auto hit = rom.From(start, 0.1);
+    ASSERT_GT(hit.size(), 4000u);
+    EXPECT_GT(Rms(hit), 500);
+    const double crossings = FmCrossingsPerSecond(hit);
+    EXPECT_GT(crossings, d.minCrossings);
+    EXPECT_LT(crossings, d.maxCrossings);
+    EXPECT_LT(Rms(std::vector<int16_t>(rom.sound.end() - 4800, rom.sound.end())), Rms(hit) / 4);
+  }
 }
 
 }  // namespace
