@@ -13,6 +13,11 @@
 // attached (the console with sound on), which then hears every write there, in both forms,
 // stamped with the cycle the bus hands down with the access.
 //
+// The FM unit (AttachFm, the real console's decoder only) takes writes to 0xF0 (address),
+// 0xF1 (data) and 0xF2 (audio control), stamped likewise, and answers reads of 0xF2 while
+// port 0x3E has the I/O chip off, as the Japanese console does. The FM-70 add-on's mirrors
+// (A2-A0 decoded only) are not modelled: programs use these three.
+//
 // Usage:
 //   Ports ports(vdp);                      // BasicPorts<AnyVdp> for a test double
 //   ports.JoypadPort &= ~0x01;             // Up held
