@@ -95,6 +95,27 @@ for rom in "$build/demo.sms" "$build/roms/testcard.sms" "$build/roms/busy.sms"; 
   row "3000 frames, $name, hw" "smsemu --hardware --headless ..." \
     "$build/smsemu" --hardware --headless --frames 3000 "$rom"
 done
+# What the FM unit costs: the FM detection cartridge (a note held on the unit) with --sound,
+# without and with --fm, by turns; then each pair's difference per frame over a frame's time
+# (1 / 59.92 s at NTSC).
+fm_rom="$build/roms/fm_detect.sms"
+if [ -f "$fm_rom" ]; then
+  without_fm=$(mktemp)
+  with_fm=$(mktemp)
+  for _ in $(seq "$runs"); do
+    cpu_time "$build/smsemu" --hardware --sound --headless --frames 3000 "$fm_rom" >> "$without_fm"
+    cpu_time "$build/smsemu" --hardware --sound --fm --headless --frames 3000 "$fm_rom" \
+      >> "$with_fm"
+  done
+  printf "%-28s %-34s %s\n" "3000 frames, fm_detect, hw" "$(median_range < "$without_fm")" \
+    "smsemu --hardware --sound --headless ..., by turns"
+  printf "%-28s %-34s %s\n" "3000 frames, fm_detect, --fm" "$(median_range < "$with_fm")" \
+    "the same with --fm"
+  printf "%-28s %-34s %s\n" "FM unit / frame time" \
+    "$(paste "$without_fm" "$with_fm" | awk '{ printf "%.3f\n", ($2 - $1) / 3000 * 59.92 }' |
+      median_range | sed 's/ s / x /')" "(--fm minus without) CPU time a frame, over 1/59.92 s"
+  rm -f "$without_fm" "$with_fm"
+fi
 echo
 echo "== z80_bench (emulated cycles per host second)"
 "$build/bench/z80_bench" --benchmark_min_time=0.5 2>/dev/null | grep -v '^-' || true

@@ -13,6 +13,11 @@
 // attached (the console with sound on), which then hears every write there, in both forms,
 // stamped with the cycle the bus hands down with the access.
 //
+// The FM unit (AttachFm, the real console's decoder only) takes writes to 0xF0 (address),
+// 0xF1 (data) and 0xF2 (audio control), stamped likewise, and answers reads of 0xF2 while
+// port 0x3E has the I/O chip off, as the Japanese console does. The FM-70 add-on's mirrors
+// (A2-A0 decoded only) are not modelled: programs use these three.
+//
 // Usage:
 //   Ports ports(vdp);                      // BasicPorts<AnyVdp> for a test double
 //   ports.JoypadPort &= ~0x01;             // Up held
@@ -26,6 +31,7 @@
 
 #include "bus/clock.h"
 #include "bus/memory.h"
+#include "sound/fm_sound.h"
 #include "sound/sound_generator.h"
 #include "vdp/region.h"
 #include "vdp/vdp.h"
@@ -88,6 +94,8 @@ class BasicPorts {
   // The memory whose cartridge slot and work RAM port 0x3E switches (hardware decoder only);
   // none: the switches act on nothing.
   void AttachMemory(Memory* memory) { memory_ = memory; }
+  // The FM unit on ports 0xF0-0xF2 of the real console's decoder; none: an export console.
+  void AttachFm(FmUnit* fm) { fm_ = fm; }
 
   // From now on the real console's decoder answers, with `region`'s TH read-back.
   void UseHardwareDecoder(Region region) {
@@ -173,7 +181,11 @@ class BasicPorts {
       case 0x41: return latches_.hCounter;
       case 0x80: return vdp_.VdpDataRead();
       case 0x81: return vdp_.VdpStatusRead();
-      case 0xC0: return (latches_.memoryControl & kIoDisabled) ? 0xFF : PortAB();
+      case 0xC0:
+        if (!(latches_.memoryControl & kIoDisabled)) return PortAB();
+        // With the I/O chip off, the FM unit's audio control answers its own port: the read
+        // a program makes to find the unit.
+        return fm_ && port == 0xF2 ? fm_->ReadControl() : 0xFF;
       default: return (latches_.memoryControl & kIoDisabled) ? 0xFF : PortBMisc();
     }
   }
@@ -191,7 +203,19 @@ class BasicPorts {
         break;
       case 0x80: vdp_.VdpDataWrite(value); break;
       case 0x81: vdp_.VdpControlWrite(value); break;
-      default: break;  // the I/O chip takes no writes
+      default:
+        // The I/O chip takes no writes; the FM unit takes its three ports.
+        if (fm_) WriteFm(port, value, at);
+        break;
+    }
+  }
+
+  void WriteFm(uint8_t port, uint8_t value, PortTime at) {
+    switch (port) {
+      case 0xF0: fm_->WriteAddress(at.cycleInFrame, value); break;
+      case 0xF1: fm_->WriteData(at.cycleInFrame, value); break;
+      case 0xF2: fm_->WriteControl(at.cycleInFrame, value); break;
+      default: break;
     }
   }
 
@@ -252,6 +276,7 @@ class BasicPorts {
   VdpT& vdp_;
   SoundT* sound_ = nullptr;
   Memory* memory_ = nullptr;
+  FmUnit* fm_ = nullptr;
   bool hardware_ = false;
   bool japanese_ = false;
   PortLatches latches_;

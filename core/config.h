@@ -62,6 +62,10 @@ struct MachineConfig {
   // console makes it; a front end that shows the frames at another pace gives that pace, so
   // sound and pictures keep together.
   uint32_t soundClockHz = 0;
+  // The hardware profile's FM sound unit (a YM2413 on ports 0xF0-0xF2, as the Japanese
+  // console has built in): found by the programs that look for it, and heard with sound on.
+  // Without it those ports are the I/O chip's, as on an export console.
+  bool fm = false;
 
   // The region the video chip and the clocks follow: the specified console is NTSC.
   Region TimingRegion() const { return hardware ? region : Region::kNtsc; }

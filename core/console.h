@@ -29,6 +29,7 @@
 #include "bus/ports.h"
 #include "core/console_host.h"
 #include "core/machine.h"
+#include "sound/fm_sound.h"
 #include "sound/sound_generator.h"
 #include "vdp/vdp.h"
 #include "vdp/vdp_model.h"
@@ -72,6 +73,8 @@ class ConsoleCore : public Machine {
   const LoopState& loop() const { return clock_.loop; }
   // The generator itself, or null without sound.
   const SoundGenerator* Sound() const { return sound_ ? &*sound_ : nullptr; }
+  // The FM unit, or null without it.
+  const FmUnit* Fm() const { return fm_ ? &*fm_ : nullptr; }
   virtual Z80State CpuState() const = 0;
   virtual void SetCpuState(const Z80State& state) = 0;
   virtual void ResetCpu() = 0;
@@ -107,6 +110,7 @@ class ConsoleCore : public Machine {
   Memory memory_;
   Vdp vdp_;
   std::optional<SoundGenerator> sound_;
+  std::optional<FmUnit> fm_;  // the hardware profile's FM unit, with config.fm
   Ports ports_{vdp_};
   Clock clock_;
   ConsoleBus bus_{memory_, ports_, vdp_, clock_};

@@ -26,6 +26,10 @@ ConsoleCore::ConsoleCore(const MachineConfig& config) : config_(config) {
     sound_.emplace(config.SoundClock());
     ports_.AttachSound(&*sound_);
   }
+  if (config.hardware && config.fm) {
+    fm_.emplace(config.SoundClock(), config.sound);
+    ports_.AttachFm(&*fm_);
+  }
 }
 
 void ConsoleCore::Start(const std::vector<uint8_t>& file) {
@@ -50,6 +54,7 @@ FrameInfo ConsoleCore::RunFrame() {
     frameSound_.clear();
     sound_->EndFrame(static_cast<uint32_t>(frame.cycles), frameSound_);
   }
+  if (fm_) fm_->EndFrame(static_cast<uint32_t>(frame.cycles), frameSound_, frameSound_.size());
   return frame;
 }
 
@@ -68,6 +73,7 @@ void ConsoleCore::PowerCycle(const std::vector<uint8_t>& file) {
   ports_.PowerOn();
   vdp_.SetModel(VideoModelOf(config_));
   if (sound_) sound_->Reset();
+  if (fm_) fm_->Reset();
   ResetCpu();
   // The next RunFrame starts the loop afresh at line 0. What the CPU has already run of the
   // current line stays counted, so the cycle count never goes back.

@@ -31,7 +31,9 @@ constexpr Tag kPortTag{'P', 'O', 'R', 'T'};
 constexpr Tag kIoTag{'I', 'O', ' ', ' '};
 constexpr Tag kLoopTag{'L', 'O', 'O', 'P'};
 constexpr Tag kSoundTag{'S', 'N', 'D', ' '};
-constexpr size_t kSectionCount = 6;  // and the port latches' and the sound generator's
+constexpr Tag kFmTag{'F', 'M', ' ', ' '};
+// And the port latches', the sound generator's and the FM unit's.
+constexpr size_t kSectionCount = 6;
 // The first version, the one that added the hardware profile's port latches, and the one
 // that added the hardware profile's hidden CPU state.
 constexpr uint16_t kFirstVersion = 1;
@@ -48,11 +50,13 @@ struct Contents {
   PortsState ports;
   LoopState loop;
   SoundState sound;
+  FmUnitState fm;
   // The parts only some states have: the hardware profile's hidden CPU state and port
   // latches (each from its version on), and the sound generator.
   bool hiddenCpu = false;
   bool hasLatches = false;
   bool hasSound = false;
+  bool hasFm = false;
 };
 
 // What a state must fit to load: the machine's profile and cartridge, and the sizes of its
@@ -147,6 +151,21 @@ void VisitBody(Io& io, Contents& c, const Fit& fit) {
   if (c.hasLatches) Section(io, kIoTag, [&](Io& s) { VisitLatches(s, c.ports); });
   Section(io, kLoopTag, [&](Io& s) { Visit(s, c.loop); });
   if (c.hasSound) Section(io, kSoundTag, [&](Io& s) { Visit(s, c.sound); });
+  if (c.hasFm) Section(io, kFmTag, [&](Io& s) { Visit(s, c.fm); });
+}
+
+// Whether the body's sections include `tag`, found by walking their sizes (a malformed body
+// fails in the walk that reads it).
+bool HasSection(std::span<const uint8_t> body, const Tag& tag) {
+  Reader r(body);
+  while (r.ok() && r.Left() >= 8) {
+    Tag seen;
+    for (char& c : seen) c = static_cast<char>(r.U8());
+    const uint32_t size = r.U32();
+    r.Span(size);
+    if (r.ok() && seen == tag) return true;
+  }
+  return false;
 }
 
 std::vector<uint8_t> Encode(Contents& c, const Fit& fit) {
@@ -158,7 +177,8 @@ std::vector<uint8_t> Encode(Contents& c, const Fit& fit) {
   w.U32(fit.cartridgeSize);
   w.U32(0);  // body size
   w.U32(0);  // body CRC
-  w.U32(static_cast<uint32_t>(kSectionCount + (c.hasLatches ? 1 : 0) + (c.hasSound ? 1 : 0)));
+  w.U32(static_cast<uint32_t>(kSectionCount + (c.hasLatches ? 1 : 0) + (c.hasSound ? 1 : 0) +
+                              (c.hasFm ? 1 : 0)));
   Saving io(w);
   VisitBody(io, c, fit);
 
@@ -233,12 +253,14 @@ bool Decode(std::span<const uint8_t> bytes, const Fit& fit, Contents& c, std::st
   // gives it the values of a reset (MEMPTR 0, nothing held or pending).
   c.hiddenCpu = fit.hardware && version >= kHiddenCpuVersion;
   const size_t required = kSectionCount + (c.hasLatches ? 1 : 0);
-  if (sections != required && sections != required + 1) {
-    return refuse("it is damaged (wrong number of sections)");
-  }
   // The sound is write-only to the program, so a state goes on with or without it: one taken
   // with sound off starts the generator afresh, one taken with sound on loads without it.
-  c.hasSound = sections == required + 1;
+  // Likewise the FM unit: a state without it starts the unit afresh.
+  c.hasSound = HasSection(body, kSoundTag);
+  c.hasFm = fit.hardware && HasSection(body, kFmTag);
+  if (sections != required + (c.hasSound ? 1 : 0) + (c.hasFm ? 1 : 0)) {
+    return refuse("it is damaged (wrong number of sections)");
+  }
 
   Reader r(body);
   Loading io(r);
@@ -283,6 +305,8 @@ std::vector<uint8_t> ConsoleCore::SaveState() const {
   c.loop = clock_.loop;
   c.hasSound = sound_.has_value();
   if (sound_) c.sound = sound_->State();
+  c.hasFm = fm_.has_value();
+  if (fm_) c.fm = fm_->State();
   return Encode(c, FitOf(config_.hardware, memory_, vdp_, c.mapper));
 }
 
@@ -331,6 +355,16 @@ bool ConsoleCore::LoadState(std::span<const uint8_t> bytes, std::string& error) 
       sound_->SetState(c.sound);
     } else {
       sound_->Reset();
+    }
+  }
+  if (fm_) {
+    if (c.hasFm) {
+      fm_->SetState(c.fm);
+    } else {
+      // Off, in step with the sound generator's samples.
+      FmUnitState off;
+      if (sound_) off.sampleFraction = sound_->State().sampleFraction;
+      fm_->SetState(off);
     }
   }
   error.clear();

@@ -18,6 +18,9 @@ MachineConfig ConfigFromOptions(const OptionLookup& value) {
   config.region = Is(region, "pal")     ? Region::kPal
                   : Is(region, "japan") ? Region::kJapan
                                         : Region::kNtsc;
+  const char* fm = value("smsemu_fm");
+  config.fm =
+      config.hardware && (Is(fm, "on") || (Is(fm, "auto") && config.region == Region::kJapan));
   // The sound always plays; its clock is the pace the frames are declared at, so a frame's
   // samples last exactly as long as the frame.
   config.sound = true;

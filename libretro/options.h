@@ -30,6 +30,11 @@ inline constexpr CoreOption kCoreOptions[] = {
     {"smsemu_profile", "Console profile (takes effect when content is loaded); specified|hardware"},
     {"smsemu_region",
      "Region of the hardware profile (takes effect when content is loaded); ntsc|pal|japan"},
+    // Off by default, so the hardware profile sounds as it did; auto: the Japanese console's.
+    {"smsemu_fm",
+     "FM sound unit of the hardware profile, auto: with the Japanese region (takes effect when "
+     "content is loaded); "
+     "off|on|auto"},
 };
 
 // The front end's value for a key, or null when it has none.

@@ -50,6 +50,7 @@ MachineConfig MachineConfigFor(const CommandLine& options) {
   config.sound = SoundOn(options);
   if (options.region) config.region = *options.region;
   if (options.mapper) config.mapper = *options.mapper;
+  config.fm = options.fm;
   return config;
 }
 
@@ -98,6 +99,9 @@ options of the console as specified:
                          console's ports)
   --mapper M             with --hardware: the cartridge's mapper, sega or codemasters,
                          instead of the one found in the cartridge's program
+  --fm                   with --hardware: the FM sound unit (YM2413, ports 0xF0-0xF2) as
+                         the Japanese console has it, in any region: games that look for it
+                         play their FM music (heard with --sound, recorded with --wav)
   --help                 show this text and exit
   --                     end of options: what follows is the ROM path
 
@@ -230,6 +234,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       options.loadState = *value;
     } else if (name == "--hardware") {
       options.hardware = true;
+    } else if (name == "--fm") {
+      options.fm = true;
     } else if (name == "--region") {
       options.region = RegionNamed(*value);
       if (!options.region) return fail("--region wants ntsc, pal or japan; got '" + *value + "'");
@@ -250,8 +256,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   if (std::string error = ResolvePlayerOptions(options.player, options.headless); !error.empty()) {
     return fail(error);
   }
-  if (options.player.play) options.sound = options.hardware = true;
+  if (options.player.play) {
+    options.sound = options.hardware = true;
+    // The Japanese console has the FM unit built in.
+    if (options.region == Region::kJapan) options.fm = true;
+  }
   if (!options.hardware) {
+    if (options.fm) return fail("--fm works only with --hardware");
     if (options.region) return fail("--region works only with --hardware");
     if (options.mapper) return fail("--mapper works only with --hardware");
   }

@@ -50,6 +50,8 @@ struct CommandLine {
   bool hardware = false;
   std::optional<Region> region;
   std::optional<MapperChoice> mapper;
+  // --fm, or --play with --region japan: the FM sound unit (hardware profile only).
+  bool fm = false;
 };
 
 struct CommandLineResult {

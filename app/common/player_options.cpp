@@ -90,7 +90,7 @@ std::string PlayerUsage() {
 the player's set (each off by default; the run is then the console as specified):
   --play                 everything a player wants: the largest picture that fits the
                          screen, gamepads, the player's keys, battery saves, ZIP archives,
-                         and --sound and --hardware
+                         and --sound and --hardware (and with --region japan, --fm)
   --scale N              show the picture N times as large (1-8) in a resizable window that
                          keeps it pixel-exact: integer scale, letterboxed, nearest pixel
   --fullscreen           start fullscreen (F11 or Alt+Enter switch back)

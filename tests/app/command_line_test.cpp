@@ -68,6 +68,14 @@ TEST(CommandLine, TheHardwareProfileItsRegionAndMapper) {
       {{"--hardware", "--region", "ntsc", "--mapper", "codemasters"},
        {.hardware = true, .mapper = MapperChoice::kCodemasters}},
       {{"--hardware", "--mapper=sega"}, {.hardware = true, .mapper = MapperChoice::kSega}},
+      // The FM unit: asked for in any region, and the Japanese console's own in --play.
+      {{"--hardware", "--fm"}, {.hardware = true, .fm = true}},
+      {{"--fm", "--hardware", "--region", "pal"},
+       {.hardware = true, .region = Region::kPal, .fm = true}},
+      {{"--play", "--headless", "--region", "japan"},
+       {.hardware = true, .region = Region::kJapan, .sound = true, .fm = true}},
+      {{"--play", "--headless"}, {.hardware = true, .sound = true}},
+      {{"--hardware", "--region", "japan"}, {.hardware = true, .region = Region::kJapan}},
   };
   for (const Case& c : cases) {
     auto r = ParseCommandLine(c.args);
@@ -76,6 +84,7 @@ TEST(CommandLine, TheHardwareProfileItsRegionAndMapper) {
     EXPECT_EQ(config.hardware, c.config.hardware) << testing::PrintToString(c.args);
     EXPECT_EQ(config.region, c.config.region) << testing::PrintToString(c.args);
     EXPECT_EQ(config.mapper, c.config.mapper) << testing::PrintToString(c.args);
+    EXPECT_EQ(config.fm, c.config.fm) << testing::PrintToString(c.args);
   }
 }
 
@@ -129,6 +138,8 @@ TEST(CommandLine, RefusedArguments) {
       {{"--hardware", "--region"}, "--region needs a value"},
       {{"--hardware", "--mapper", "korean"}, "--mapper wants sega or codemasters"},
       {{"--hardware=1"}, "--hardware takes no value"},
+      {{"--fm"}, "--fm works only with --hardware"},
+      {{"--hardware", "--fm=on"}, "--fm takes no value"},
   };
   for (const Case& c : cases) {
     auto r = ParseCommandLine(c.args);
@@ -141,7 +152,7 @@ TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = Usage();
   for (const char* option : {"--headless", "--frames N", "--screenshot FILE.png", "--hold A-B:KEYS",
                              "--debug-trap", "--sound", "--wav FILE", "--help", "usage: smsemu",
-                             "--hardware", "--region R", "--mapper M"}) {
+                             "--hardware", "--region R", "--mapper M", "--fm"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

@@ -491,6 +491,44 @@ TEST_F(ProgramTest, SaveStateSplitsARunWithoutAChange) {
   EXPECT_NE(other.err.find("it belongs to another cartridge"), std::string::npos) << other.err;
 }
 
+// --fm: the detection cartridge finds the unit and plays its 436.96 Hz sine, which the WAV
+// holds; without --fm the same run is silent.
+TEST_F(ProgramTest, FmUnitIsHeardInTheWav) {
+  const std::string rom = std::string(SMS_BINARY_DIR) + "/roms/fm_detect.sms";
+  if (!fs::exists(rom)) GTEST_SKIP() << "test cartridge not built: " << rom;
+  CopyPalette();
+  for (bool fm : {true, false}) {
+    SCOPED_TRACE(fm ? "--fm" : "without");
+    Outcome o = Run(std::string("--headless --hardware --frames 30 --wav fm.wav ") +
+                    (fm ? "--fm " : "") + rom);
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const std::string wav = Slurp(folder_.path() + "/fm.wav");
+    ASSERT_GT(wav.size(), 44u + 2 * 24000);
+    std::vector<int> samples;
+    for (size_t i = 44 + 2 * 9600; i + 1 < wav.size(); i += 2) {
+      samples.push_back(static_cast<int16_t>(static_cast<uint8_t>(wav[i]) |
+                                             static_cast<uint8_t>(wav[i + 1]) << 8));
+    }
+    long first = -1, last = -1, edges = 0;
+    int loudest = 0;
+    for (size_t i = 1; i < samples.size(); ++i) {
+      loudest = std::max(loudest, std::abs(samples[i]));
+      if (samples[i - 1] < 0 && samples[i] >= 0) {
+        if (first < 0) first = static_cast<long>(i);
+        last = static_cast<long>(i);
+        ++edges;
+      }
+    }
+    if (fm) {
+      ASSERT_GT(edges, 100);
+      EXPECT_NEAR((edges - 1) * 48000.0 / double(last - first), 436.96, 1.0);
+      EXPECT_GT(loudest, 2000);
+    } else {
+      EXPECT_EQ(loudest, 0);
+    }
+  }
+}
+
 // --wav: the run's sound in emulated time, byte for byte the same on every run, and the
 // two halves of a run split by a save state add up to the whole. Sound changes nothing else:
 // the picture and the cycles are those of the run without it. A WAV file that cannot be

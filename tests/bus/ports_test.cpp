@@ -1,7 +1,8 @@
 // The port decoder against a VDP double that records which of its operations each port
 // reaches: every one of the 256 port numbers, in and out, for each decoder; then the real
 // console's I/O chip: both joypads, the RESET button, port 0x3F's lines and their read-back
-// in each region, port 0x3E's I/O switch and the H counter latched on TH changes.
+// in each region, port 0x3E's I/O switch, the H counter latched on TH changes, and the FM
+// unit's ports.
 #include "bus/ports.h"
 
 #include <gtest/gtest.h>
@@ -280,6 +281,31 @@ TEST(Ports, MemoryControlBit2SwitchesTheIoChipOff) {
   }
   h.ports.PowerOn();
   EXPECT_EQ(h.ports.Latches().memoryControl, 0xAB) << "as a start-up program leaves it";
+}
+
+// The FM unit's ports in the real console's decoder: 0xF0/0xF1 reach the chip's registers,
+// 0xF2 reads back its two bits while port 0x3E has the I/O chip off and the joypad while it
+// is on; without the unit (an export console) 0xF2 reads 0xFF with the I/O chip off.
+TEST(Ports, FmUnitPortsAndItsDetectionRead) {
+  for (bool attached : {true, false}) {
+    SCOPED_TRACE(attached ? "with the unit" : "without");
+    HardwarePorts h;
+    FmUnit fm(3579545, false);
+    if (attached) h.ports.AttachFm(&fm);
+    h.ports.JoypadPort = 0xEE;
+    h.Out(0xF0, 0x30);
+    h.Out(0xF1, 0x5A);
+    EXPECT_EQ(fm.State().chip.registers[0x30], attached ? 0x5A : 0x00);
+    EXPECT_TRUE(h.sound.heard.empty()) << "not the sound generator's";
+    for (uint8_t control : {0, 1, 2, 3, 0xFE}) {
+      h.Out(0xF2, control);
+      h.Out(0x3E, 0xAF);
+      EXPECT_EQ(h.In(0xF2), attached ? (control & 3) : 0xFF) << +control;
+      EXPECT_EQ(h.In(0xDC), 0xFF) << "the I/O chip off";
+      h.Out(0x3E, 0xAB);
+      EXPECT_EQ(h.In(0xF2), 0xEE) << "the I/O chip answers again";
+    }
+  }
 }
 
 // The H counter holds what the chip counted when a TH pin last changed, however late it is

@@ -129,7 +129,9 @@ TEST(SaveState, TheMixCartridgeIsCaughtInsideItsHandlerWithCartridgeRamMapped) {
 // agree would also give the bytes back with two fields swapped, so the frames, cycles and
 // joypad byte the run reported pin what a few of them mean. They were made with
 //   smsemu --headless [options] --frames N --save-state N:FILE CARTRIDGE
-// (hw_ports also with --hold 30-45:right,z), and frames and cycles are that run's summary.
+// (hw_ports also with --hold 30-45:right,z; hw_fm with --hardware --sound --fm, its FM
+// section holding the detection cartridge's note), and frames and cycles are that run's
+// summary.
 TEST(SaveState, KeptStatesLoadAndSaveBackByteForByte) {
   struct Case {
     const char* file;
@@ -140,6 +142,7 @@ TEST(SaveState, KeptStatesLoadAndSaveBackByteForByte) {
     uint64_t frames;
     uint64_t cycles;
     uint8_t joypad;
+    bool fm = false;
   };
   const Case cases[] = {
       // The specified console inside a line-interrupt handler with cartridge RAM mapped.
@@ -150,6 +153,7 @@ TEST(SaveState, KeptStatesLoadAndSaveBackByteForByte) {
       // The 224-line picture, with sound: every section there is.
       {"hw_mode224", "mode224", true, Region::kNtsc, true, 20, 1194722, 0xFF},
       {"hw_codemasters", "codemasters", true, Region::kNtsc, false, 20, 1194721, 0xFF},
+      {"hw_fm", "fm_detect", true, Region::kNtsc, true, 20, 1194720, 0xFF, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -162,6 +166,7 @@ TEST(SaveState, KeptStatesLoadAndSaveBackByteForByte) {
     config.hardware = c.hardware;
     config.region = c.region;
     config.sound = c.sound;
+    config.fm = c.fm;
     auto machine = Machine::Create(config);
     machine->Start(ReadBytes(cartridge));
     std::string error;

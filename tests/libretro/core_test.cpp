@@ -412,5 +412,33 @@ TEST(LibretroCore, BadContentIsRefusedWithAReason) {
   EXPECT_TRUE(f.Logged("ERROR", "XRGB8888"));
 }
 
+// The FM option: off (the default), on, or auto (the Japanese region's console has the unit).
+// The detection cartridge plays its note only when it finds the unit.
+TEST(LibretroCore, FmOptionGivesTheUnit) {
+  LOAD_CARTRIDGE_OR_SKIP(fmDetect, TestRom("fm_detect"));
+  struct Case {
+    const char* profile;
+    const char* region;
+    const char* fm;
+    bool heard;
+  };
+  const Case cases[] = {
+      {"hardware", "ntsc", nullptr, false}, {"hardware", "ntsc", "off", false},
+      {"hardware", "ntsc", "on", true},     {"hardware", "pal", "on", true},
+      {"hardware", "ntsc", "auto", false},  {"hardware", "japan", "auto", true},
+      {"hardware", "japan", "off", false},  {"specified", "ntsc", "on", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.profile) + " " + c.region + " " + (c.fm ? c.fm : "(unset)"));
+    LibretroFrontend f(kCore);
+    f.options["smsemu_profile"] = c.profile;
+    f.options["smsemu_region"] = c.region;
+    if (c.fm) f.options["smsemu_fm"] = c.fm;
+    ASSERT_TRUE(f.LoadContent(fmDetect));
+    for (int frame = 0; frame < 20; ++frame) f.Run();
+    EXPECT_EQ(f.audioPeak > 1000, c.heard) << f.audioPeak;
+  }
+}
+
 }  // namespace
 }  // namespace sms::test

@@ -16,9 +16,11 @@
 #include <dlfcn.h>
 #include <libretro.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -66,6 +68,7 @@ class LibretroFrontend {
   int pictures = 0;                  // video refreshes so far
   size_t audioFrames = 0;            // stereo sample pairs delivered so far
   std::vector<size_t> audioBatches;  // pairs per batch
+  int audioPeak = 0;                 // the largest sample magnitude delivered so far
   int pixelFormat = -1;
   std::vector<std::string> log;       // "LEVEL text"
   std::vector<std::string> messages;  // on-screen notices
@@ -235,7 +238,10 @@ class LibretroFrontend {
   }
 
   static void Sample(int16_t, int16_t) { ++current_->audioFrames; }
-  static size_t Batch(const int16_t*, size_t frames) {
+  static size_t Batch(const int16_t* data, size_t frames) {
+    for (size_t i = 0; i < 2 * frames; ++i) {
+      current_->audioPeak = std::max(current_->audioPeak, std::abs(int{data[i]}));
+    }
     current_->audioFrames += frames;
     current_->audioBatches.push_back(frames);
     return frames;
