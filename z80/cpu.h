@@ -496,18 +496,18 @@ class Cpu {
   // memory reads change nothing and whose memory changes only by the CPU's writes, such a
   // loop cannot see anything new before the line ends: every pass that leaves the CPU as it
   // found it (R and the cycles aside) will be followed by the same pass, until the line ends
-  // or the interrupt it waits for comes. So the loop runs one pass checked instruction by
-  // instruction (IdleLoopReadsOnly), and when the pass came back to its start with the CPU
-  // unchanged, the passes that fit before the line ends are counted at once: their cycles
-  // and R's count, exactly. What is left of the line runs as usual, so the line ends at the
-  // very instruction it would have ended at.
+  // or the interrupt it waits for comes. So the loop runs a pass checked instruction by
+  // instruction (IdleLoopReadsOnly), and a second one if the first still changed the CPU;
+  // when a pass comes back to its start with the CPU unchanged, the passes that fit before
+  // the line ends are counted at once: their cycles and R's count, exactly. What is left of
+  // the line runs as usual, so the line ends at the very instruction it would have ended at.
   //
   // The loop tries this after a taken branch back (JR, JP, their conditional forms) to
   // `start`; the branch ends at `end`. A pass that leaves [start, end) is the loop ending,
-  // which says nothing against it; a pass that executes anything else than a read, that
-  // takes more than kIdlePassLimit instructions or that changes the CPU marks the start as
-  // no idle loop (idleRejected_), which only saves checking it again, until the next
-  // interrupt or NMI clears the marks (a handler changes what the loops it returns to see).
+  // which says nothing against it; a pass that executes anything else than a read or takes
+  // more than kIdlePassLimit instructions, or two passes that change the CPU, mark the start
+  // as no idle loop (idleRejected_). The mark only spares checking the loop on every pass: a
+  // loop marked wrongly (other code paged in at the same address) runs as usual.
   static constexpr bool IsLoopBranch(uint8_t op) {
     return op == 0x18 || (op & 0xE7) == 0x20 || op == 0xC3 || (op & 0xC7) == 0xC2;
   }
@@ -519,7 +519,6 @@ class Cpu {
   }
   [[gnu::noinline]] void RunIdleLoop(int32_t& cycleCounter, uint32_t end);
   bool IdleLoopReadsOnly(uint32_t pc);
-  void ClearIdleRejected() { idleRejected_ = {}; }
 
   static constexpr uint16_t kInterruptEntry = 0x0038;
   static constexpr int kInterruptCycles = 13;
@@ -569,7 +568,6 @@ class Cpu {
   // accepted interrupt (only) leaves HALT; acceptance is an opcode fetch of its own (R counts
   // it) that computes no flags.
   [[gnu::noinline]] void AcceptInterrupt(int32_t& cycleCounter) {
-    if constexpr (kIrqSteadyBetweenPorts) ClearIdleRejected();
     if constexpr (!kHardware) {
       if (Halted) {
         RegPC += 1;

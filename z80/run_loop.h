@@ -33,28 +33,37 @@ int Cpu<Bus, Profile>::Step() {
 template <class Bus, class Profile>
 void Cpu<Bus, Profile>::RunIdleLoop(int32_t& cycleCounter, uint32_t end) {
   const uint32_t start = RegPC;
-  Z80State before = State();
-  const uint8_t rBefore = RegR;
-  int32_t passCycles = 0;
-  for (int n = 0; n < kIdlePassLimit; ++n) {
-    if (RegPC < start || RegPC >= end) return;
-    if (!IdleLoopReadsOnly(RegPC)) break;
-    const int cycles = Step();
-    cycleCounter += cycles;
-    passCycles += cycles;
-    IterationTop(cycleCounter);
-    if (cycleCounter >= 0) return;
-    if (RegPC != start) continue;
+  // Two passes at most: the first may still set up what the next ones keep (a loop entered
+  // half-way, flags made from a MEMPTR the loop's own branch sets).
+  for (int pass = 0; pass < 2; ++pass) {
+    const Z80State before = State();
+    const uint8_t rBefore = RegR;
+    int32_t passCycles = 0;
+    int instructions = 0;
+    do {
+      if (RegPC < start || RegPC >= end) return;  // the loop has ended
+      if (instructions == kIdlePassLimit || !IdleLoopReadsOnly(RegPC)) {
+        idleRejected_[start % kIdleRejectedSlots] = start + 1;
+        return;
+      }
+      const int cycles = Step();
+      ++instructions;
+      cycleCounter += cycles;
+      passCycles += cycles;
+      IterationTop(cycleCounter);
+      if (cycleCounter >= 0) return;
+    } while (RegPC != start);
     Z80State after = State();
     after.r = before.r;
-    if (after != before) break;
-    // Whole passes only, each ending short of the line's end, so that the line ends inside
-    // the pass after them, which runs as usual.
-    const uint32_t passes = (static_cast<uint32_t>(-cycleCounter) - 1) / passCycles;
-    cycleCounter += static_cast<int32_t>(passes * static_cast<uint32_t>(passCycles));
-    const uint32_t rPerPass = static_cast<uint8_t>(RegR - rBefore);
-    RegR = CountR(RegR, static_cast<int>((passes * rPerPass) & 0xFF));
-    return;
+    if (after == before) {
+      // Whole passes only, each ending short of the line's end, so that the line ends inside
+      // the pass after them, which runs as usual.
+      const uint32_t passes = (static_cast<uint32_t>(-cycleCounter) - 1) / passCycles;
+      cycleCounter += static_cast<int32_t>(passes * static_cast<uint32_t>(passCycles));
+      const uint32_t rPerPass = static_cast<uint8_t>(RegR - rBefore);
+      RegR = CountR(RegR, static_cast<int>((passes * rPerPass) & 0xFF));
+      return;
+    }
   }
   idleRejected_[start % kIdleRejectedSlots] = start + 1;
 }
