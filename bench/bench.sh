@@ -88,7 +88,8 @@ if [ -f "$data/z80/zexdoc.com" ]; then
 else
   echo "(no $data/z80/zexdoc.com: the CP/M rows are left out)"
 fi
-for rom in "$build/demo.sms" "$build/roms/testcard.sms" "$build/roms/busy.sms"; do
+for rom in "$build/demo.sms" "$build/roms/testcard.sms" "$build/roms/busy.sms" \
+  "$build/roms/vblank_poll.sms"; do
   name=$(basename "$rom" .sms)
   row "3000 frames, $name" "smsemu --headless --frames 3000" \
     "$build/smsemu" --headless --frames 3000 "$rom"

@@ -35,6 +35,8 @@ class ConsoleBus {
   // it). The last two happen inside PortOut and PortIn, which the CPU's top checks after;
   // memory accesses reach only Memory and the cartridge mapper. Drops, resets and state loads
   // come between frames. So, within one RunLine, the request changes only at a port access.
+  // The memory behind the bus is Memory alone: a read is an array access, and nothing but
+  // the CPU's writes changes it within a RunLine (the video RAM is reached through ports).
   static constexpr bool kIrqChangesOnlyAtPortsAndLineEnds = true;
 
   void SetHost(ConsoleHost* host) { host_ = host; }

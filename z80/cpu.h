@@ -43,6 +43,8 @@
 // rules), unprefixed.h, group_cb.h, group_ed.h and group_indexed.h (DD/FD and DD CB).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -71,11 +73,14 @@ namespace sms {
 
 // Whether a bus promises that, within one RunLine call, its interrupt request changes only
 // inside its PortIn and PortOut: memory accesses never move it, and whatever else moves it
-// (the console's scanline close) happens between RunLine calls. On such a bus a halted CPU,
-// which touches no port, finds the same top until the line ends, and the loop finishes such
-// a line in one step (SkipHalts). The loop's other shortcut, LDIR and LDDR repeated inside
-// the ED group, is kept to such a bus too, so that a bus without the promise runs the plain
-// loop, one instruction and one top at a time, as stepping does.
+// (the console's scanline close) happens between RunLine calls. The promise includes its
+// memory: reading it changes nothing, and within one RunLine call it changes only by the
+// CPU's own writes. On such a bus a halted CPU, which touches no port, finds the same top
+// until the line ends, and the loop finishes such a line in one step (SkipHalts); a loop
+// that only reads memory and comes back unchanged finds the same too (RunIdleLoop). The
+// loop's other shortcut, LDIR and LDDR repeated inside the ED group, is kept to such a bus
+// too, so that a bus without the promise runs the plain loop, one instruction and one top
+// at a time, as stepping does.
 template <class Bus>
 constexpr bool IrqChangesOnlyAtPortsAndLineEnds() {
   if constexpr (requires { Bus::kIrqChangesOnlyAtPortsAndLineEnds; }) {
@@ -485,6 +490,36 @@ class Cpu {
     if constexpr (kHardware) s.r = CountR(s.r, static_cast<int>(repeats));
   }
 
+  // An idle loop: a few instructions that only read registers and memory and branch back,
+  // polling for something only an interrupt handler will change, such as a flag the frame
+  // interrupt sets. On a bus whose request changes only at its ports and line ends, whose
+  // memory reads change nothing and whose memory changes only by the CPU's writes, such a
+  // loop cannot see anything new before the line ends: every pass that leaves the CPU as it
+  // found it (R and the cycles aside) will be followed by the same pass, until the line ends
+  // or the interrupt it waits for comes. So the loop runs a pass checked instruction by
+  // instruction (IdleLoopReadsOnly), and a second one if the first still changed the CPU;
+  // when a pass comes back to its start with the CPU unchanged, the passes that fit before
+  // the line ends are counted at once: their cycles and R's count, exactly. What is left of
+  // the line runs as usual, so the line ends at the very instruction it would have ended at.
+  //
+  // The loop tries this after a taken branch back (JR, JP, their conditional forms) to
+  // `start`; the branch ends at `end`. A pass that leaves [start, end) is the loop ending,
+  // which says nothing against it; a pass that executes anything else than a read or takes
+  // more than kIdlePassLimit instructions, or two passes that change the CPU, mark the start
+  // as no idle loop (idleRejected_). The mark only spares checking the loop on every pass: a
+  // loop marked wrongly (other code paged in at the same address) runs as usual.
+  static constexpr bool IsLoopBranch(uint8_t op) {
+    return op == 0x18 || (op & 0xE7) == 0x20 || op == 0xC3 || (op & 0xC7) == 0xC2;
+  }
+  static constexpr uint32_t LoopBranchLength(uint8_t op) { return op < 0x40 ? 2 : 3; }
+  static constexpr int kIdlePassLimit = 16;
+  static constexpr size_t kIdleRejectedSlots = 64;
+  SMS_Z80_INLINE bool IdleLoopRejected(uint32_t start) const {
+    return idleRejected_[start % kIdleRejectedSlots] == start + 1;
+  }
+  [[gnu::noinline]] void RunIdleLoop(int32_t& cycleCounter, uint32_t end);
+  bool IdleLoopReadsOnly(uint32_t pc);
+
   static constexpr uint16_t kInterruptEntry = 0x0038;
   static constexpr int kInterruptCycles = 13;
   static constexpr uint16_t kNmiEntry = 0x0066;
@@ -798,6 +833,8 @@ class Cpu {
   [[gnu::cold, gnu::noinline]] void ReportInvalidIndexedCB(uint8_t op, uint16_t address);
 
   Bus& bus_;
+  // The starts of loops found not idle, plus 1 (0 is an empty slot); a hint only.
+  std::array<uint32_t, kIdleRejectedSlots> idleRejected_{};
 };
 
 }  // namespace sms

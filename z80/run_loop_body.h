@@ -41,22 +41,44 @@ goto* exact[FetchOpcode(s)];
     if (LeavesLatchUnwritten(0x##code)) Q = 0;                                  \
     goto done;                                                                  \
   }                                                                             \
+  if (kIrqSteadyBetweenPorts && IsLoopBranch(0x##code) && s.pc < from &&        \
+      !IdleLoopRejected(s.pc)) {                                                \
+    if (LeavesLatchUnwritten(0x##code)) Q = 0;                                  \
+    Leave(s);                                                                   \
+    RunIdleLoop(cycleCounter, PcAddress(from) + LoopBranchLength(0x##code) - 1); \
+    Reenter(s);                                                                 \
+    goto after_idle_loop;                                                       \
+  }                                                                             \
   goto *(LeavesLatchUnwritten(0x##code) ? kLabels : exact)[FetchOpcode(s)];
+// `from`: PC after the opcode byte, which a branch back leaves PC below.
 #define SMS_Z80_OPCODE(code)                                                    \
-  opcode_##code:                                                                \
-  s.cycles += ExecuteOp<0x##code, QLatch::kAfterNoFlags>(s);                    \
-  SMS_Z80_TAIL(code)
+  opcode_##code: {                                                              \
+    [[maybe_unused]] const uint32_t from = s.pc;                                \
+    s.cycles += ExecuteOp<0x##code, QLatch::kAfterNoFlags>(s);                  \
+    SMS_Z80_TAIL(code)                                                          \
+  }
 
 SMS_Z80_OPCODES(SMS_Z80_OPCODE)
 #undef SMS_Z80_OPCODE
 
-scf_after_flags:
+scf_after_flags: {
+  [[maybe_unused]] const uint32_t from = s.pc;
   s.cycles += ExecuteOp<0x37, QLatch::kAfterFlags>(s);
   SMS_Z80_TAIL(37)
-ccf_after_flags:
+}
+ccf_after_flags: {
+  [[maybe_unused]] const uint32_t from = s.pc;
   s.cycles += ExecuteOp<0x3F, QLatch::kAfterFlags>(s);
   SMS_Z80_TAIL(3F)
+}
 #undef SMS_Z80_TAIL
+
+// After an idle loop's checked pass (RunIdleLoop), which stepped: the latch is exact, and the
+// line may have ended inside the pass.
+after_idle_loop:
+  if (s.cycles >= 0) goto done;
+  if (kHardware && s.gate) goto execute_gated;
+  goto *exact[FetchOpcode(s)];
 
 // While the gate is open (an NMI held off by a prefix, say), instructions go one by one
 // with the full top.

@@ -43,6 +43,19 @@ struct LoopBus : FlatBus {
 const std::vector<uint8_t> kEnableReturn = {0xFB, 0xED, 0x4D};
 const std::vector<uint8_t> kLowerEnableReturn = {0xD3, LoopBus<true>::kLowerIrq, 0xFB, 0xED, 0x4D};
 const std::vector<uint8_t> kNmiReturn = {0xED, 0x45};
+// A frame interrupt's handler as a game has it: sets bit 0 of the flag at 0xC000 that the
+// program polls, then lowers the request and returns.
+// clang-format off
+const std::vector<uint8_t> kSetFlagReturn = {
+    0xF5,                            // PUSH AF
+    0x3E, 0x01,                      // LD A,1
+    0x32, 0x00, 0xC0,                // LD (0xC000),A
+    0xF1,                            // POP AF
+    0xD3, LoopBus<true>::kLowerIrq,  // OUT (lower),A
+    0xFB,                            // EI
+    0xED, 0x4D,                      // RETI
+};
+// clang-format on
 
 struct Case {
   const char* name;
@@ -88,6 +101,10 @@ void ExpectLoopAsStepped(const Case& c) {
     ASSERT_EQ(looped.State(), stepped.State());
     ASSERT_TRUE(loopedBus->ram == steppedBus->ram);
     ASSERT_EQ(loopedBus->portWrites, steppedBus->portWrites);
+    // Each access, not only the result: a loop that wrote or read a port and was skipped
+    // would leave the same RAM and registers behind.
+    ASSERT_EQ(loopedBus->portReads, steppedBus->portReads);
+    ASSERT_EQ(loopedBus->memoryWrites, steppedBus->memoryWrites);
     ASSERT_EQ(loopedBus->irq, steppedBus->irq);
     // The line's close, where the console's request and NMI come from.
     if (c.irqEvery && line % c.irqEvery == c.irqEvery - 1) steppedBus->irq = loopedBus->irq = true;
@@ -198,6 +215,73 @@ TEST(Z80RunLoop, AgreesWithSteppingLineByLine) {
        .handler = kLowerEnableReturn,
        .irqEvery = 2,
        .nmiEvery = 3},
+      // Idle loops: where the bus promises, a pass that only reads memory and leaves the CPU
+      // as it found it is counted to the line's end at once. The flag is set by the handler
+      // of a request at a line end, which the loop must still see at the same instruction.
+      {.name = "BIT 0,(HL) poll on a flag the interrupt handler sets",
+       .program = {0x21, 0x00, 0xC0,  // LD HL,0xC000
+                   0x36, 0x00,        // LD (HL),0
+                   0xCB, 0x46,        // loop: BIT 0,(HL)
+                   0x28, 0xFC,        // JR Z,loop
+                   0x04,              // INC B
+                   0x18, 0xF7},       // JR back to the clear
+       .handler = kSetFlagReturn,
+       .irqEvery = 3},
+      {.name = "LD A,(nn), AND n, JP Z poll, NMIs at line ends",
+       .program = {0xAF,              // XOR A
+                   0x32, 0x00, 0xC0,  // LD (0xC000),A
+                   0x3A, 0x00, 0xC0,  // loop: LD A,(0xC000)
+                   0xE6, 0x01,        // AND 1
+                   0xCA, 0x04, 0x01,  // JP Z,loop
+                   0x18, 0xF2},       // JR back to the clear
+       .handler = kSetFlagReturn,
+       .irqEvery = 2,
+       .nmiEvery = 5},
+      // Prefixed instructions, which the specified CPU counts in R once and the silicon twice.
+      {.name = "BIT 0,(IX+0) poll",
+       .program = {0xDD, 0x21, 0x00, 0xC0,  // LD IX,0xC000
+                   0xDD, 0xCB, 0x00, 0x46,  // loop: BIT 0,(IX+0)
+                   0x28, 0xFA,              // JR Z,loop
+                   0xDD, 0x36, 0x00, 0x00,  // LD (IX+0),0
+                   0x18, 0xF4},             // JR loop
+       .handler = kSetFlagReturn,
+       .irqEvery = 4},
+      // Interrupts off: the request stays up at every top and is never taken.
+      {.name = "DI, then a poll no interrupt ends",
+       .program = {0xF3,              // DI
+                   0x3A, 0x00, 0xC0,  // loop: LD A,(0xC000)
+                   0xE6, 0x01,        // AND 1
+                   0x28, 0xF9},       // JR Z,loop
+       .handler = kSetFlagReturn,
+       .irqEvery = 2},
+      // Loops that only look idle: a pass that changes a register, reads a port or writes.
+      {.name = "a poll that counts its passes in DE",
+       .program = {0xAF,              // XOR A
+                   0x32, 0x00, 0xC0,  // LD (0xC000),A
+                   0x3A, 0x00, 0xC0,  // loop: LD A,(0xC000)
+                   0x13,              // INC DE
+                   0xB7,              // OR A
+                   0x28, 0xF9,        // JR Z,loop
+                   0x18, 0xF3},       // JR back to the clear
+       .handler = kSetFlagReturn,
+       .irqEvery = 3},
+      {.name = "a poll on a port",
+       .program = {0xDB, 0x10,   // loop: IN A,(0x10)
+                   0xE6, 0x01,   // AND 1
+                   0x28, 0xFA},  // JR Z,loop
+       .handler = kLowerEnableReturn,
+       .irqEvery = 3},
+      {.name = "a poll that writes what it read",
+       .program = {0xAF,              // XOR A
+                   0x32, 0x00, 0xC0,  // LD (0xC000),A
+                   0x3A, 0x01, 0xC0,  // loop: LD A,(0xC001)
+                   0x32, 0x02, 0xC0,  // LD (0xC002),A
+                   0x3A, 0x00, 0xC0,  // LD A,(0xC000)
+                   0xB7,              // OR A
+                   0x28, 0xF4,        // JR Z,loop
+                   0x18, 0xEE},       // JR back to the clear
+       .handler = kSetFlagReturn,
+       .irqEvery = 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
