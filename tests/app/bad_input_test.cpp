@@ -582,6 +582,15 @@ const BadOutput kBadOutputs[] = {
        return args;
      },
      "it is the battery save '"},
+    {"WavOverADamagedSaveKeptAside",
+     [](const std::string& f, const std::string&, const std::string&) {
+       fs::create_directory(f + "/saves");
+       WriteFile(f + "/saves/game.sav.bad", Noise(100));
+       std::vector<std::string> args = SaveDir(f + "/saves");
+       args.insert(args.end(), {"--wav", f + "/saves/game.sav.bad"});
+       return args;
+     },
+     "keeps its own files under such names"},
     {"WavOverABatterySaveNotMadeYet",
      [](const std::string& f, const std::string&, const std::string&) {
        return std::vector<std::string>{"--battery", "--save-beside-rom", "--wav", f + "/game.sav"};
