@@ -698,7 +698,18 @@ TEST_P(BadOutputTest, EndsWithStatusOneAndTheReason) {
     EXPECT_EQ(r.out, "") << "refused only after the run";
   }
   // Nothing written, moved or removed: the cartridge, the state, a battery save.
-  EXPECT_EQ(FolderContents(f), before) << r.err;
+  const auto after = FolderContents(f);
+  std::string changed;
+  for (const auto& [name, what] : before) {
+    if (!after.contains(name))
+      changed += " " + name + " (gone)";
+    else if (after.at(name) != what)
+      changed += " " + name + " (changed)";
+  }
+  for (const auto& [name, what] : after) {
+    if (!before.contains(name)) changed += " " + name + " (new)";
+  }
+  EXPECT_EQ(changed, "") << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadOutputTest, ::testing::ValuesIn(kBadOutputs),
