@@ -58,6 +58,12 @@ bool SameFile(const std::string& a, const std::string& b) {
   return Resolved(a) == Resolved(b);
 }
 
+bool NamedAfter(const std::string& path, const std::string& file) {
+  const std::filesystem::path p = Resolved(path), f = Resolved(file);
+  return p.parent_path() == f.parent_path() &&
+         p.filename().string().starts_with(f.filename().string() + ".");
+}
+
 bool WriteOutput(Platform& platform, const std::string& what, const std::string& path,
                  std::span<const uint8_t> bytes) {
   const std::string error = platform.WriteFile(path, bytes);

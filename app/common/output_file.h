@@ -30,6 +30,10 @@ std::string OutputRefusal(const std::string& path, const std::vector<std::string
 // the same file (a hard link), or the same place for a file not made yet.
 bool SameFile(const std::string& a, const std::string& b);
 
+// Whether `path` is `file`'s name with more after a dot, beside it ("saves/game.sav.bad" for
+// "saves/game.sav"), whatever the spelling.
+bool NamedAfter(const std::string& path, const std::string& file);
+
 // Writes the whole file. False after one line on standard error: "smsemu: cannot write the
 // <what> '<path>': <why>".
 bool WriteOutput(Platform& platform, const std::string& what, const std::string& path,

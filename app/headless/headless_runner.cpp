@@ -97,6 +97,12 @@ bool OutputsAccepted(const CommandLine& options, const std::string& batteryPath)
     if (why.empty() && !batteryPath.empty() && SameFile(output.path, batteryPath)) {
       why = "it is the battery save '" + batteryPath + "', which this run reads and writes";
     }
+    // NAME.sav.bad, .bad2 ... (damaged saves kept aside) and NAME.sav.XXXXXX (writes under
+    // way, removed when left over) are the battery save's own.
+    if (why.empty() && !batteryPath.empty() && NamedAfter(output.path, batteryPath)) {
+      why = "the battery save '" + batteryPath +
+            "' keeps its own files under such names (a damaged save kept aside, a write under way)";
+    }
     for (size_t j = 0; why.empty() && j < i; ++j) {
       if (SameFile(output.path, outputs[j].path)) {
         why = "the " + std::string(outputs[j].what) + " '" + outputs[j].path +

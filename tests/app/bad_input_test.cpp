@@ -582,6 +582,15 @@ const BadOutput kBadOutputs[] = {
        return args;
      },
      "it is the battery save '"},
+    {"WavOverADamagedSaveKeptAside",
+     [](const std::string& f, const std::string&, const std::string&) {
+       fs::create_directory(f + "/saves");
+       WriteFile(f + "/saves/game.sav.bad", Noise(100));
+       std::vector<std::string> args = SaveDir(f + "/saves");
+       args.insert(args.end(), {"--wav", f + "/saves/game.sav.bad"});
+       return args;
+     },
+     "keeps its own files under such names"},
     {"WavOverABatterySaveNotMadeYet",
      [](const std::string& f, const std::string&, const std::string&) {
        return std::vector<std::string>{"--battery", "--save-beside-rom", "--wav", f + "/game.sav"};
@@ -689,7 +698,18 @@ TEST_P(BadOutputTest, EndsWithStatusOneAndTheReason) {
     EXPECT_EQ(r.out, "") << "refused only after the run";
   }
   // Nothing written, moved or removed: the cartridge, the state, a battery save.
-  EXPECT_EQ(FolderContents(f), before) << r.err;
+  const auto after = FolderContents(f);
+  std::string changed;
+  for (const auto& [name, what] : before) {
+    if (!after.contains(name))
+      changed += " " + name + " (gone)";
+    else if (after.at(name) != what)
+      changed += " " + name + " (changed)";
+  }
+  for (const auto& [name, what] : after) {
+    if (!before.contains(name)) changed += " " + name + " (new)";
+  }
+  EXPECT_EQ(changed, "") << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadOutputTest, ::testing::ValuesIn(kBadOutputs),

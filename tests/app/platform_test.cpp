@@ -274,6 +274,12 @@ TEST(OutputFiles, SameFileWhateverTheSpelling) {
        true},
   };
   for (const Case& c : cases) EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.a << " and " << c.b;
+  // The battery save's own names beside it: kept aside, under way.
+  EXPECT_TRUE(NamedAfter(folder.Path("saves link/new.sav.bad2"), folder.Path("saves/new.sav")));
+  EXPECT_TRUE(NamedAfter(folder.path() + "/./game.sav.Ab3dE9", save));
+  EXPECT_FALSE(NamedAfter(folder.Path("game.sav"), save));
+  EXPECT_FALSE(NamedAfter(folder.Path("game.savx"), save));
+  EXPECT_FALSE(NamedAfter(folder.Path("saves/game.sav.bad"), save));
 }
 
 TEST(FileServices, WriteReplacesOrdinaryFilesWholeAndRefusesEverythingElse) {

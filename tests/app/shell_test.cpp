@@ -234,9 +234,12 @@ class ProgramTest : public ::testing::Test {
   void CopyPalette() {
     fs::copy_file(std::string(SMS_BINARY_DIR) + "/sms.pal", folder_.path() + "/sms.pal");
   }
-  // Runs the program with `args`; with `signal`, sends it that signal after `signalAfter`
-  // seconds and sets `afterSignalMs` to the milliseconds it took to end from there.
-  Outcome Run(const std::string& args, const char* signal = nullptr, double signalAfter = 0) {
+  // Runs the program with `args`; with `signal`, sends it that signal `signalAfter` seconds
+  // after the file `startedWhen` (in the folder) has something in it, which shows the run is
+  // under way (a loaded machine may take longer than signalAfter to get there), and sets
+  // `afterSignalMs` to the milliseconds it took to end from there.
+  Outcome Run(const std::string& args, const char* signal = nullptr, double signalAfter = 0,
+              const char* startedWhen = "err.txt") {
     const std::string& dir = folder_.path();
     // No display: a window, or a message box that waits for a click, must never appear here.
     // A run that hangs all the same is ended (status 124) rather than holding up the tests.
@@ -245,7 +248,8 @@ class ProgramTest : public ::testing::Test {
     std::ostringstream command;
     command << "cd '" << dir << "' && ";
     if (signal) {
-      command << "(" << run << " & pid=$!; sleep " << signalAfter << "; kill -" << signal
+      command << "(" << run << " & pid=$!; for i in $(seq 600); do [ -s '" << startedWhen
+              << "' ] && break; sleep 0.1; done; sleep " << signalAfter << "; kill -" << signal
               << " $pid; t0=$(date +%s%N); wait $pid; status=$?; "
               << "echo $((($(date +%s%N) - t0) / 1000000)) >'" << dir << "/ms.txt'; exit $status)";
     } else {
@@ -643,7 +647,7 @@ TEST_F(ProgramTest, AStopBeforeAStatesFrameIsAFailure) {
   folder_.Write("loop.sms", {0x18, 0xFE});  // jr $
   Outcome o =
       Run("--headless --save-state 1:early.state --save-state 900000000:late.state loop.sms",
-          "TERM", 0.3);
+          "TERM", 0.1, "early.state");
   EXPECT_EQ(o.exitCode, 1) << o.err;
   EXPECT_EQ(o.out.rfind("frames=", 0), 0u) << o.out;
   EXPECT_NE(
