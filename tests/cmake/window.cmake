@@ -146,8 +146,10 @@ if(SMS_WITH_SDL)
     add_test(NAME window_close
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/window_close.sh
                      "${SMS_XVFB_RUN}" $<TARGET_FILE:smsemu> $<TARGET_FILE:x11_close_window>)
+    # Its runs must end within a second of the close: two of ctest's slots, as for the sound
+    # window test, so that one other test at most runs beside it.
     set_tests_properties(window_close PROPERTIES LABELS window TIMEOUT 180 SKIP_RETURN_CODE 77
-      RESOURCE_LOCK x_server ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+      RESOURCE_LOCK x_server PROCESSORS 2 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   else()
     add_test(NAME window_close COMMAND ${CMAKE_COMMAND} -E echo
              "skipped: the window close test needs the X11 client library (Debian: libx11-dev)")
