@@ -10,7 +10,8 @@ namespace sms {
 std::unique_ptr<Machine> MakeSpecifiedConsole(const MachineConfig& config);
 std::unique_ptr<Machine> MakeHardwareConsole(const MachineConfig& config);
 
-std::unique_ptr<Machine> Machine::Create(const MachineConfig& config) {
+std::unique_ptr<Machine> Machine::Create(const MachineConfig& requested) {
+  const MachineConfig config = requested.Normalized();
   return config.hardware ? MakeHardwareConsole(config) : MakeSpecifiedConsole(config);
 }
 
@@ -97,7 +98,7 @@ bool ConsoleCore::CartridgeRamUsed() const { return memory_.mapper().RamUsed(); 
 
 double ConsoleCore::FramesPerSecond() const {
   if (!config_.hardware) return 1000.0 / 19.0;
-  return static_cast<double>(CpuClockHz(config_.region)) /
+  return static_cast<double>(CpuClockHz(config_.TimingRegion())) /
          (timing::CyclesPerLine * vdp_.LinesPerFrame());
 }
 

@@ -21,7 +21,9 @@
 //   for (;;) {
 //     machine->SetJoypads(Buttons::kUp | Buttons::kButton1, 0);
 //     machine->RunFrame();
-//     Show(machine->Pixels(), Machine::kPictureWidth, machine->PictureHeight());
+//     const PictureWindow w = machine->VisibleWindow();
+//     Show(machine->Pixels() + w.top * Machine::kPictureWidth + w.left, w.width, w.height,
+//          Machine::kPictureWidth);                                       // row stride
 //   }
 #pragma once
 
@@ -118,6 +120,10 @@ class Machine {
   virtual const uint32_t* Pixels() const = 0;
   static constexpr int kPictureWidth = 256;
   virtual int PictureHeight() const = 0;
+  // The part of those rows a screen shows: {0, 0, 256, PictureHeight()} for the Master
+  // System, the middle 160 x 144 for the Game Gear. Pixel (x, y) of what is shown is
+  // Pixels()[(window.top + y) * kPictureWidth + window.left + x].
+  virtual PictureWindow VisibleWindow() const = 0;
   // Frames a second the console makes: the specified one's 19 ms pacing, or the real
   // console's lines at its clock (59.92 NTSC, 49.70 PAL).
   virtual double FramesPerSecond() const = 0;
