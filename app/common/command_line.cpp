@@ -42,11 +42,33 @@ std::optional<Region> RegionNamed(const std::string& name) {
   return std::nullopt;
 }
 
+std::optional<System> SystemNamed(const std::string& name) {
+  if (name == "sms") return System::kSms;
+  if (name == "gg") return System::kGameGear;
+  return std::nullopt;
+}
+
 }  // namespace
+
+System SystemOfFileName(std::string_view name) {
+  constexpr std::string_view kGameGear = ".gg";
+  if (name.size() < kGameGear.size()) return System::kSms;
+  const std::string_view end = name.substr(name.size() - kGameGear.size());
+  for (size_t i = 0; i < end.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(end[i])) != kGameGear[i]) return System::kSms;
+  }
+  return System::kGameGear;
+}
+
+System SystemFor(const CommandLine& options) {
+  if (options.system) return *options.system;
+  return options.romPath ? SystemOfFileName(*options.romPath) : System::kSms;
+}
 
 MachineConfig MachineConfigFor(const CommandLine& options) {
   MachineConfig config;
-  config.hardware = options.hardware;
+  config.system = SystemFor(options);
+  config.hardware = options.hardware || config.system == System::kGameGear;
   config.sound = SoundOn(options);
   if (options.region) config.region = *options.region;
   if (options.mapper) config.mapper = *options.mapper;
@@ -98,6 +120,10 @@ options of the console as specified:
                          console's ports)
   --mapper M             with --hardware: the cartridge's mapper, sega or codemasters,
                          instead of the one found in the cartridge's program
+  --system S             the console: sms (a Master System) or gg (a Game Gear: the real
+                         console's hardware with its colours and its 160 x 144 screen;
+                         --region ntsc or pal is an export one, japan a Japanese one);
+                         unset: gg for a ROM named *.gg, else sms
   --help                 show this text and exit
   --                     end of options: what follows is the ROM path
 
@@ -184,7 +210,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     const PlayerOptionKind playerKind = PlayerOptionKindOf(name);
     const bool takesValue = name == "--frames" || name == "--screenshot" || name == "--hold" ||
                             name == "--save-state" || name == "--load-state" || name == "--wav" ||
-                            name == "--region" || name == "--mapper" ||
+                            name == "--region" || name == "--mapper" || name == "--system" ||
                             playerKind == PlayerOptionKind::kValue;
     if (takesValue && !value) {
       if (i + 1 >= args.size()) return fail(name + " needs a value");
@@ -231,6 +257,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--region") {
       options.region = RegionNamed(*value);
       if (!options.region) return fail("--region wants ntsc, pal or japan; got '" + *value + "'");
+    } else if (name == "--system") {
+      options.system = SystemNamed(*value);
+      if (!options.system) return fail("--system wants sms or gg; got '" + *value + "'");
     } else if (name == "--mapper") {
       options.mapper = MapperChoiceNamed(*value);
       if (!options.mapper) {
@@ -249,9 +278,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     return fail(error);
   }
   if (options.player.play) options.sound = options.hardware = true;
-  if (!options.hardware) {
-    if (options.region) return fail("--region works only with --hardware");
-    if (options.mapper) return fail("--mapper works only with --hardware");
+  // A Game Gear is always the real console, so its region and mapper can be chosen.
+  if (!options.hardware && SystemFor(options) != System::kGameGear) {
+    if (options.region) return fail("--region works only with --hardware or a Game Gear");
+    if (options.mapper) return fail("--mapper works only with --hardware or a Game Gear");
   }
   if (!options.headless) {
     if (options.frames) return fail("--frames works only with --headless");

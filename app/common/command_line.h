@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/common/player_options.h"
@@ -50,6 +51,8 @@ struct CommandLine {
   bool hardware = false;
   std::optional<Region> region;
   std::optional<MapperChoice> mapper;
+  // --system sms|gg; unset: from the cartridge file's extension (.gg is a Game Gear's).
+  std::optional<System> system;
 };
 
 struct CommandLineResult {
@@ -62,6 +65,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
 
 // Whether the console gets its sound generator: --sound, or --wav, which records it.
 bool SoundOn(const CommandLine& options);
+// The console a cartridge file is for, by its name: a Game Gear's for ".gg" (in any case),
+// a Master System's for every other name.
+System SystemOfFileName(std::string_view name);
+// The console the options ask for: --system, or the cartridge's extension.
+System SystemFor(const CommandLine& options);
 // The machine the options ask for.
 MachineConfig MachineConfigFor(const CommandLine& options);
 

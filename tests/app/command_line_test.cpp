@@ -68,11 +68,26 @@ TEST(CommandLine, TheHardwareProfileItsRegionAndMapper) {
       {{"--hardware", "--region", "ntsc", "--mapper", "codemasters"},
        {.hardware = true, .mapper = MapperChoice::kCodemasters}},
       {{"--hardware", "--mapper=sega"}, {.hardware = true, .mapper = MapperChoice::kSega}},
+      // The console follows the file's extension unless --system names it; a Game Gear is
+      // always the hardware profile, and takes a region and mapper without --hardware.
+      {{"game.sms"}, {}},
+      {{"game.gg"}, {.hardware = true, .system = System::kGameGear}},
+      {{"GAME.GG"}, {.hardware = true, .system = System::kGameGear}},
+      {{"game.ggx"}, {}},
+      {{"gg"}, {}},
+      {{"--system", "gg"}, {.hardware = true, .system = System::kGameGear}},
+      {{"--system=sms", "game.gg"}, {}},
+      {{"--system=gg", "game.sms"}, {.hardware = true, .system = System::kGameGear}},
+      {{"--region", "japan", "game.gg"},
+       {.hardware = true, .system = System::kGameGear, .region = Region::kJapan}},
+      {{"--system", "gg", "--mapper", "codemasters"},
+       {.hardware = true, .system = System::kGameGear, .mapper = MapperChoice::kCodemasters}},
   };
   for (const Case& c : cases) {
     auto r = ParseCommandLine(c.args);
     ASSERT_EQ(r.error, "") << testing::PrintToString(c.args);
     const MachineConfig config = MachineConfigFor(r.options);
+    EXPECT_EQ(config.system, c.config.system) << testing::PrintToString(c.args);
     EXPECT_EQ(config.hardware, c.config.hardware) << testing::PrintToString(c.args);
     EXPECT_EQ(config.region, c.config.region) << testing::PrintToString(c.args);
     EXPECT_EQ(config.mapper, c.config.mapper) << testing::PrintToString(c.args);
@@ -129,6 +144,9 @@ TEST(CommandLine, RefusedArguments) {
       {{"--hardware", "--region"}, "--region needs a value"},
       {{"--hardware", "--mapper", "korean"}, "--mapper wants sega or codemasters"},
       {{"--hardware=1"}, "--hardware takes no value"},
+      {{"--system", "sg1000"}, "--system wants sms or gg; got 'sg1000'"},
+      {{"--system"}, "--system needs a value"},
+      {{"--system=sms", "--region", "pal", "game.gg"}, "--region works only with --hardware"},
   };
   for (const Case& c : cases) {
     auto r = ParseCommandLine(c.args);
@@ -141,7 +159,7 @@ TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = Usage();
   for (const char* option : {"--headless", "--frames N", "--screenshot FILE.png", "--hold A-B:KEYS",
                              "--debug-trap", "--sound", "--wav FILE", "--help", "usage: smsemu",
-                             "--hardware", "--region R", "--mapper M"}) {
+                             "--hardware", "--region R", "--mapper M", "--system S"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }
