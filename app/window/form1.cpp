@@ -62,6 +62,7 @@ class SoundingMachine {
   }
   const uint32_t* Pixels() const { return machine_.Pixels(); }
   int PictureHeight() const { return machine_.PictureHeight(); }
+  PictureWindow VisibleWindow() const { return machine_.VisibleWindow(); }
 
  private:
   Machine& machine_;
