@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace sms {
 
@@ -46,6 +47,21 @@ enum class MapperChoice : uint8_t { kDetect, kSega, kCodemasters };
 // second Master System with its own colour RAM, a 160 x 144 window on the picture and a few
 // ports of its own; it always runs as the hardware profile, since there is no specified one.
 enum class System : uint8_t { kSms, kGameGear };
+
+// The console a cartridge file is for, by its name: a Game Gear's for ".gg" (in any case),
+// a Master System's for every other name.
+constexpr System SystemOfFileName(std::string_view name) {
+  constexpr std::string_view kGameGear = ".gg";
+  if (name.size() < kGameGear.size()) return System::kSms;
+  const std::string_view end = name.substr(name.size() - kGameGear.size());
+  for (size_t i = 0; i < end.size(); ++i) {
+    const char lower = end[i] >= 'A' && end[i] <= 'Z' ? static_cast<char>(end[i] + 32) : end[i];
+    if (lower != kGameGear[i]) return System::kSms;
+  }
+  return System::kGameGear;
+}
+static_assert(SystemOfFileName("a.GG") == System::kGameGear &&
+              SystemOfFileName("a.sms") == System::kSms && SystemOfFileName("gg") == System::kSms);
 
 // The host colours (0x00RRGGBB) of the console's 64 colour values.
 using PaletteTable = std::array<uint32_t, 64>;

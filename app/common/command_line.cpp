@@ -50,16 +50,6 @@ std::optional<System> SystemNamed(const std::string& name) {
 
 }  // namespace
 
-System SystemOfFileName(std::string_view name) {
-  constexpr std::string_view kGameGear = ".gg";
-  if (name.size() < kGameGear.size()) return System::kSms;
-  const std::string_view end = name.substr(name.size() - kGameGear.size());
-  for (size_t i = 0; i < end.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(end[i])) != kGameGear[i]) return System::kSms;
-  }
-  return System::kGameGear;
-}
-
 System SystemFor(const CommandLine& options) {
   if (options.system) return *options.system;
   return options.romPath ? SystemOfFileName(*options.romPath) : System::kSms;

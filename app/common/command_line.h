@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/common/player_options.h"
@@ -65,9 +64,6 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
 
 // Whether the console gets its sound generator: --sound, or --wav, which records it.
 bool SoundOn(const CommandLine& options);
-// The console a cartridge file is for, by its name: a Game Gear's for ".gg" (in any case),
-// a Master System's for every other name.
-System SystemOfFileName(std::string_view name);
 // The console the options ask for: --system, or the cartridge's extension.
 System SystemFor(const CommandLine& options);
 // The machine the options ask for.
