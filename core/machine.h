@@ -49,6 +49,8 @@ inline constexpr uint8_t kRight = 0x08;
 inline constexpr uint8_t kButton1 = 0x10;
 inline constexpr uint8_t kButton2 = 0x20;
 inline constexpr uint8_t kAll = 0x3F;
+// The Game Gear's START button (first joypad only); a Master System has none.
+inline constexpr uint8_t kStart = 0x80;
 }  // namespace Buttons
 
 class Machine {
@@ -87,7 +89,7 @@ class Machine {
   virtual FrameInfo RunFrame() = 0;
 
   // The buttons held on each joypad (Buttons::, 1 = held). The second joypad and the RESET
-  // button reach only the hardware profile's ports.
+  // button reach only the hardware profile's ports, START only a Game Gear's.
   virtual void SetJoypads(uint8_t pad1, uint8_t pad2) = 0;
   virtual void SetResetButton(bool held) = 0;
   // The console's pause button: one NMI per press in the hardware profile, nothing in the

@@ -43,6 +43,26 @@ TEST(GameGearMachine, IsTheHardwareProfileWithNtscTimingAndASmallWindow) {
   }
 }
 
+// START reaches a Game Gear's port 0x00 (0 while held) and is kept by a state; a Master
+// System has no such button and its pad byte does not change.
+TEST(GameGearMachine, StartIsHeldInPortZero) {
+  auto gameGear = GameGearStarted({.system = System::kGameGear, .region = Region::kJapan});
+  EXPECT_EQ(Inside(*gameGear).ports().PortIn(0x00), 0x80);
+  gameGear->SetJoypads(Buttons::kStart | Buttons::kButton1, 0);
+  EXPECT_EQ(Inside(*gameGear).ports().PortIn(0x00), 0x00);
+  EXPECT_EQ(Inside(*gameGear).ports().PortIn(0xDC) & 0x3F, 0x2F) << "button 1 as before";
+  auto restored = GameGearStarted({.system = System::kGameGear, .region = Region::kJapan});
+  std::string error;
+  ASSERT_TRUE(restored->LoadState(gameGear->SaveState(), error)) << error;
+  EXPECT_EQ(Inside(*restored).ports().PortIn(0x00), 0x00);
+
+  for (bool hardware : {false, true}) {
+    auto sms = GameGearStarted({.hardware = hardware});
+    sms->SetJoypads(Buttons::kStart, 0);
+    EXPECT_EQ(Inside(*sms).ports().JoypadPort, 0xFF) << hardware;
+  }
+}
+
 TEST(GameGearMachine, StatesCarryTheConsoleTheyCameFrom) {
   auto gameGear = GameGearStarted({.system = System::kGameGear});
   auto& vdp = Inside(*gameGear).vdp();
