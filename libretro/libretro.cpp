@@ -267,6 +267,13 @@ void ApplyInput(Game& s) {
     pause = pause ||
             gFrontend.inputState(port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START) != 0;
   }
+  // A Game Gear's START is the first pad's, held like its other buttons; it has no pause.
+  if (s.machine->Config().IsGameGear()) {
+    if (gFrontend.inputState(0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START)) {
+      held[0] |= Buttons::kStart;
+    }
+    pause = false;
+  }
   s.machine->SetJoypads(held[0], held[1]);
   // The console's pause button gives one interrupt per press, however long it is held.
   if (pause && !s.pauseHeld) s.machine->PressPause();

@@ -14,9 +14,9 @@ struct KeyName {
   int keyCode;
 };
 
-constexpr KeyName kHoldKeys[] = {{"up", kVkUp},       {"down", kVkDown}, {"left", kVkLeft},
-                                 {"right", kVkRight}, {"z", kVkZ},       {"x", kVkX},
-                                 {"pause", kVkPause}};
+constexpr KeyName kHoldKeys[] = {{"up", kVkUp},       {"down", kVkDown},   {"left", kVkLeft},
+                                 {"right", kVkRight}, {"z", kVkZ},         {"x", kVkX},
+                                 {"pause", kVkPause}, {"start", kVkReturn}};
 
 std::optional<uint64_t> ParseCount(const std::string& text) {
   if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
@@ -83,7 +83,8 @@ options of the console as specified:
                          (256 x 192, or 256 x 224 in the 224-line mode of --hardware) as
                          a PNG image (black when no frame was presented)
   --hold A-B:KEYS        in a headless run, hold KEYS (comma separated, among up, down, left,
-                         right, z, x, pause) during frames A to B, counting the machine's frames
+                         right, z, x, pause, start: a Game Gear's START, as is pause on
+                         one) during frames A to B, counting the machine's frames
                          from 1 (1 <= A <= B): pressed before frame A is emulated, released
                          at the end of frame B, before it is presented; may be given several
                          times
@@ -148,7 +149,8 @@ std::optional<KeyHold> ParseHold(const std::string& value, std::string& error) {
     const std::string name = keys.substr(start, comma == std::string::npos ? comma : comma - start);
     auto code = KeyCodeFor(name);
     if (!code) {
-      error = "--hold knows the keys up, down, left, right, z, x and pause; got '" + name + "'";
+      error =
+          "--hold knows the keys up, down, left, right, z, x, pause and start; got '" + name + "'";
       return std::nullopt;
     }
     hold.keyCodes.push_back(*code);

@@ -95,10 +95,11 @@ TEST(CommandLine, TheHardwareProfileItsRegionAndMapper) {
 }
 
 TEST(CommandLine, HoldsNameFramesAndKeys) {
-  auto r = ParseCommandLine(
-      {"--headless", "--hold", "10-20:up,z", "--hold=1-1:Left,right,down,x", "g.sms"});
+  auto r = ParseCommandLine({"--headless", "--hold", "10-20:up,z", "--hold=1-1:Left,right,down,x",
+                             "--hold=2-3:start", "g.sms"});
   ASSERT_EQ(r.error, "");
-  ASSERT_EQ(r.options.holds.size(), 2u);
+  ASSERT_EQ(r.options.holds.size(), 3u);
+  EXPECT_EQ(r.options.holds[2].keyCodes, (std::vector<int>{kVkReturn}));  // a Game Gear's START
   EXPECT_EQ(r.options.holds[0].firstFrame, 10u);
   EXPECT_EQ(r.options.holds[0].lastFrame, 20u);
   EXPECT_EQ(r.options.holds[0].keyCodes, (std::vector<int>{kVkUp, kVkZ}));

@@ -236,6 +236,7 @@ TEST(Cartridges, GameGearColourRamAndWindow) {
   }
   auto machine = RunCartridge(OwnCartridge("gg_window"), {.system = System::kGameGear}, 4);
   EXPECT_GE(Inside(*machine).memory().ReadByte(0xC000), 2) << "frame interrupts";
+  EXPECT_EQ(Inside(*machine).memory().ReadByte(0xC001), 0xC0) << "port 0x00: export, no START";
   const std::array<uint16_t, 32>& cram = Inside(*machine).vdp().GameGearCRam();
   const std::vector<std::pair<int, uint16_t>> entries = {{0, 0x0444},  {1, 0x000F}, {2, 0x00F0},
                                                          {3, 0x0F00},  {4, 0x0FFF}, {5, 0x088F},

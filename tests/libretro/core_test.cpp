@@ -169,6 +169,18 @@ TEST(LibretroCore, AGameGearFileShowsItsWindow) {
   for (int frame = 0; frame < 4; ++frame) f.Run();
   EXPECT_EQ(f.pitch, 1024u);
   EXPECT_EQ(Differences(f, *golden, "gg_window"), 0);
+
+  // RetroPad START is the Game Gear's, read through port 0x00 (the cartridge keeps it at
+  // 0xC001): bit 7 low while held, bit 6 the export console's 1.
+  const uint8_t* ram = static_cast<const uint8_t*>(f.Memory(RETRO_MEMORY_SYSTEM_RAM));
+  ASSERT_NE(ram, nullptr);
+  EXPECT_EQ(ram[1], 0xC0);
+  f.Hold(0, RETRO_DEVICE_ID_JOYPAD_START, true);
+  f.Run();
+  EXPECT_EQ(ram[1], 0x40);
+  f.Hold(0, RETRO_DEVICE_ID_JOYPAD_START, false);
+  f.Run();
+  EXPECT_EQ(ram[1], 0xC0);
 }
 
 // The colours: built in (the golden pictures above have them), or the system folder's sms.pal

@@ -4,7 +4,8 @@
 ; and 0 by one run of four bytes from 0x3E that wraps past 0x3F (entry 0 = 0x0444, grey: the
 ; whole background). Tiles 1-5 are solid colours 1-5. The 160 x 144 window is tile columns
 ; 6-25 and rows 3-20: tiles 1-4 mark its four corners, tile 5 sits in its middle and just
-; outside each corner, where nothing of it may show. RESULT+0 counts frames.
+; outside each corner, where nothing of it may show. RESULT+0 counts frames; RESULT+1 is
+; port 0x00 (START, region) as each frame interrupt reads it.
 
         include "common.inc"
 
@@ -21,6 +22,8 @@
 
 irq:    push af
         in a, (VDPCTRL)
+        in a, (0x00)
+        ld (RESULT + 1), a
         ld a, (RESULT)
         inc a
         ld (RESULT), a
