@@ -103,9 +103,14 @@ class BasicPorts {
     japanese_ = region == Region::kJapan;
   }
   bool HardwareDecoder() const { return hardware_; }
+  // The Game Gear's ports on top of the real console's decoder: port 0x00 reads the START
+  // button (JoypadPort bit 7, active low) and the region, and writes to 0x00-0x06 (the link
+  // and stereo ports) no longer reach the memory control latch.
+  void UseGameGearPorts() { gameGear_ = true; }
 
   // Active low: a bit is 0 while its key is held. The specified decoder shows bits 6 and 7 as
-  // they are (1); the real console's shows the second pad's up and down there instead.
+  // they are (1); the real console's shows the second pad's up and down there instead. A Game
+  // Gear's START button is bit 7 (port 0x00 shows it).
   uint8_t JoypadPort = 0xFF;
   // The second joypad, active low in bits 0-5 as the first (up, down, left, right, buttons 1
   // and 2). Only the hardware profile's decoder shows it; the specified one reads 0xDD as 255.
@@ -174,6 +179,7 @@ class BasicPorts {
   // Out of line: the specified decoder's callers (the CPU's port instructions) inline only
   // the flag test and a call, so their code stays as it was without the real console's.
   [[gnu::noinline]] uint8_t PortInHardware(uint8_t port) {
+    if (gameGear_ && port <= kLastGameGearPort) return GameGearPortIn(port);
     switch (port & 0xC1) {
       case 0x00:
       case 0x01: return 0xFF;  // the control latches cannot be read
@@ -191,6 +197,9 @@ class BasicPorts {
   }
 
   [[gnu::noinline]] void PortOutHardware(uint8_t port, uint8_t value, PortTime at) {
+    // The Game Gear's link ports and its stereo register: not modelled yet, and not the
+    // memory control latch (a program's 0xFF to port 0x06 would switch the cartridge off).
+    if (gameGear_ && port <= kLastGameGearPort) return;
     switch (port & 0xC1) {
       case 0x00:
         latches_.memoryControl = value;
@@ -217,6 +226,17 @@ class BasicPorts {
       case 0xF2: fm_->WriteControl(at.cycleInFrame, value); break;
       default: break;
     }
+  }
+
+  // Ports 0x00-0x06 of a Game Gear. Port 0x00: START in bit 7 (0 held), the region in bit 6
+  // (0 Japanese, 1 export). Our notes leave bits 0-5 open (bit 5 is believed to tell NTSC from
+  // PAL); they read 0 here, as an NTSC console's would if that belief holds, and
+  // tests/bus/ports_test.cpp pins it. The link ports 0x01-0x05 and port 0x06 read 0xFF as
+  // before, until the link is modelled.
+  static constexpr uint8_t kLastGameGearPort = 0x06;
+  uint8_t GameGearPortIn(uint8_t port) const {
+    if (port != 0x00) return 0xFF;
+    return static_cast<uint8_t>((JoypadPort & 0x80) | (japanese_ ? 0x00 : 0x40));
   }
 
   // Port 0xDC: the first pad in bits 0-5, the second pad's up and down in bits 6-7. A TR line
@@ -278,6 +298,7 @@ class BasicPorts {
   Memory* memory_ = nullptr;
   FmUnit* fm_ = nullptr;
   bool hardware_ = false;
+  bool gameGear_ = false;
   bool japanese_ = false;
   PortLatches latches_;
 };

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace sms {
 
@@ -42,13 +43,46 @@ inline constexpr uint32_t kCyclesPerFrame = 228 * 313;
 // the one named (bus/mapper_choice.h).
 enum class MapperChoice : uint8_t { kDetect, kSega, kCodemasters };
 
+// The console of the family a cartridge is for. The Game Gear is the same machine as the
+// second Master System with its own colour RAM, a 160 x 144 window on the picture and a few
+// ports of its own; it always runs as the hardware profile, since there is no specified one.
+enum class System : uint8_t { kSms, kGameGear };
+
+// The console a cartridge file is for, by its name: a Game Gear's for ".gg" (in any case),
+// a Master System's for every other name.
+constexpr System SystemOfFileName(std::string_view name) {
+  constexpr std::string_view kGameGear = ".gg";
+  if (name.size() < kGameGear.size()) return System::kSms;
+  const std::string_view end = name.substr(name.size() - kGameGear.size());
+  for (size_t i = 0; i < end.size(); ++i) {
+    const char lower = end[i] >= 'A' && end[i] <= 'Z' ? static_cast<char>(end[i] + 32) : end[i];
+    if (lower != kGameGear[i]) return System::kSms;
+  }
+  return System::kGameGear;
+}
+static_assert(SystemOfFileName("a.GG") == System::kGameGear &&
+              SystemOfFileName("a.sms") == System::kSms && SystemOfFileName("gg") == System::kSms);
+
 // The host colours (0x00RRGGBB) of the console's 64 colour values.
 using PaletteTable = std::array<uint32_t, 64>;
+
+// The part of the video chip's 256-pixel-wide frame a screen shows, in frame pixels: all of
+// its rows for the Master System, the middle 160 x 144 for the Game Gear.
+struct PictureWindow {
+  int left = 0;
+  int top = 0;
+  int width = 256;
+  int height = 192;
+  bool operator==(const PictureWindow&) const = default;
+};
 
 struct MachineConfig {
   // The console as the silicon behaves (the Z80, the video chip, the ports and cartridges of
   // the second hardware revision) instead of the specified one.
   bool hardware = false;
+  // The console the cartridge runs in. kGameGear implies the hardware profile (Machine::Create
+  // and Normalized() see to it).
+  System system = System::kSms;
   // The hardware profile's television standard and port behaviour; the specified console
   // has none of its own.
   Region region = Region::kNtsc;
@@ -67,8 +101,21 @@ struct MachineConfig {
   // Without it those ports are the I/O chip's, as on an export console.
   bool fm = false;
 
+  bool IsGameGear() const { return system == System::kGameGear; }
+  // The configuration as the machine runs it: a Game Gear is always the hardware profile.
+  MachineConfig Normalized() const {
+    MachineConfig c = *this;
+    if (c.IsGameGear()) c.hardware = true;
+    return c;
+  }
+
   // The region the video chip and the clocks follow: the specified console is NTSC.
-  Region TimingRegion() const { return hardware ? region : Region::kNtsc; }
+  // The Game Gear has NTSC timing whatever its region (its LCD is not a television); its
+  // region shows only in port 0x00.
+  Region TimingRegion() const {
+    if (!hardware || (IsGameGear() && region == Region::kPal)) return Region::kNtsc;
+    return region;
+  }
   uint32_t SoundClock() const {
     return soundClockHz != 0 ? soundClockHz : CpuClockHz(TimingRegion());
   }

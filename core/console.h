@@ -59,6 +59,7 @@ class ConsoleCore : public Machine {
   const std::vector<int16_t>& FrameSound() const override { return frameSound_; }
   const uint32_t* Pixels() const override { return vdp_.FrameBuffer(); }
   int PictureHeight() const override { return vdp_.ActiveHeight(); }
+  PictureWindow VisibleWindow() const override { return vdp_.Window(); }
   double FramesPerSecond() const override;
   uint64_t TotalCycles() const override { return sms::TotalCycles(clock_.loop); }
   uint64_t Frames() const override { return clock_.loop.Frames; }
@@ -129,7 +130,7 @@ inline const ConsoleCore& Inside(const Machine& machine) {
 
 // The video chip's model a configuration gives.
 inline VdpModel VideoModelOf(const MachineConfig& config) {
-  return {config.hardware, config.TimingRegion()};
+  return {config.hardware, config.TimingRegion(), config.hardware && config.IsGameGear()};
 }
 
 }  // namespace sms

@@ -10,7 +10,8 @@ namespace sms {
 std::unique_ptr<Machine> MakeSpecifiedConsole(const MachineConfig& config);
 std::unique_ptr<Machine> MakeHardwareConsole(const MachineConfig& config);
 
-std::unique_ptr<Machine> Machine::Create(const MachineConfig& config) {
+std::unique_ptr<Machine> Machine::Create(const MachineConfig& requested) {
+  const MachineConfig config = requested.Normalized();
   return config.hardware ? MakeHardwareConsole(config) : MakeSpecifiedConsole(config);
 }
 
@@ -18,6 +19,7 @@ ConsoleCore::ConsoleCore(const MachineConfig& config) : config_(config) {
   vdp_.SetModel(VideoModelOf(config));
   if (config.hardware) {
     ports_.UseHardwareDecoder(config.region);
+    if (config.IsGameGear()) ports_.UseGameGearPorts();
     ports_.AttachMemory(&memory_);
     memory_.SetMapper(MakeMapper(true, config.mapper, {}));
     memory_.InsertCartridge({});
@@ -88,8 +90,10 @@ void ConsoleCore::PowerCycle(const std::vector<uint8_t>& file) {
 
 void ConsoleCore::SetJoypads(uint8_t pad1, uint8_t pad2) {
   // The ports are active low; bits 6 and 7 belong to no button of the first pad's byte and
-  // stay 1 (the real console's decoder shows the second pad there instead).
-  ports_.JoypadPort = static_cast<uint8_t>(~(pad1 & Buttons::kAll));
+  // stay 1 (the real console's decoder shows the second pad there instead), except a Game
+  // Gear's START in bit 7, which a save state then keeps with the rest of the pad.
+  const uint8_t buttons = config_.IsGameGear() ? Buttons::kAll | Buttons::kStart : Buttons::kAll;
+  ports_.JoypadPort = static_cast<uint8_t>(~(pad1 & buttons));
   ports_.Joypad2 = static_cast<uint8_t>(~(pad2 & Buttons::kAll));
 }
 
@@ -103,7 +107,7 @@ bool ConsoleCore::CartridgeRamUsed() const { return memory_.mapper().RamUsed(); 
 
 double ConsoleCore::FramesPerSecond() const {
   if (!config_.hardware) return 1000.0 / 19.0;
-  return static_cast<double>(CpuClockHz(config_.region)) /
+  return static_cast<double>(CpuClockHz(config_.TimingRegion())) /
          (timing::CyclesPerLine * vdp_.LinesPerFrame());
 }
 

@@ -21,7 +21,9 @@
 //   for (;;) {
 //     machine->SetJoypads(Buttons::kUp | Buttons::kButton1, 0);
 //     machine->RunFrame();
-//     Show(machine->Pixels(), Machine::kPictureWidth, machine->PictureHeight());
+//     const PictureWindow w = machine->VisibleWindow();
+//     Show(machine->Pixels() + w.top * Machine::kPictureWidth + w.left, w.width, w.height,
+//          Machine::kPictureWidth);                                       // row stride
 //   }
 #pragma once
 
@@ -47,6 +49,8 @@ inline constexpr uint8_t kRight = 0x08;
 inline constexpr uint8_t kButton1 = 0x10;
 inline constexpr uint8_t kButton2 = 0x20;
 inline constexpr uint8_t kAll = 0x3F;
+// The Game Gear's START button (first joypad only); a Master System has none.
+inline constexpr uint8_t kStart = 0x80;
 }  // namespace Buttons
 
 class Machine {
@@ -85,7 +89,7 @@ class Machine {
   virtual FrameInfo RunFrame() = 0;
 
   // The buttons held on each joypad (Buttons::, 1 = held). The second joypad and the RESET
-  // button reach only the hardware profile's ports.
+  // button reach only the hardware profile's ports, START only a Game Gear's.
   virtual void SetJoypads(uint8_t pad1, uint8_t pad2) = 0;
   virtual void SetResetButton(bool held) = 0;
   // The console's pause button: one NMI per press in the hardware profile, nothing in the
@@ -118,6 +122,10 @@ class Machine {
   virtual const uint32_t* Pixels() const = 0;
   static constexpr int kPictureWidth = 256;
   virtual int PictureHeight() const = 0;
+  // The part of those rows a screen shows: {0, 0, 256, PictureHeight()} for the Master
+  // System, the middle 160 x 144 for the Game Gear. Pixel (x, y) of what is shown is
+  // Pixels()[(window.top + y) * kPictureWidth + window.left + x].
+  virtual PictureWindow VisibleWindow() const = 0;
   // Frames a second the console makes: the specified one's 19 ms pacing, or the real
   // console's lines at its clock (59.92 NTSC, 49.70 PAL).
   virtual double FramesPerSecond() const = 0;

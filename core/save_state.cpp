@@ -21,6 +21,8 @@ using state_io::Saving;
 using state_io::Writer;
 
 constexpr uint16_t kHardwareFlag = 1;
+// Saved by a Game Gear (always with kHardwareFlag).
+constexpr uint16_t kGameGearFlag = 2;
 
 using Tag = std::array<char, 4>;
 constexpr Tag kCpuTag{'C', 'P', 'U', ' '};
@@ -63,6 +65,7 @@ struct Contents {
 // chip's picture and its mapper's RAM.
 struct Fit {
   bool hardware = false;
+  bool gameGear = false;
   uint32_t cartridgeCrc = 0;
   uint32_t cartridgeSize = 0;
   size_t frameSize = 0;
@@ -146,7 +149,7 @@ void VisitBody(Io& io, Contents& c, const Fit& fit) {
   Section(io, kCpuTag, [&](Io& s) { Visit(s, c.cpu, c.hiddenCpu); });
   Section(io, kMemTag, [&](Io& s) { Visit(s, c.memory); });
   Section(io, kCartTag, [&](Io& s) { Visit(s, c.mapper, fit.cartridgeRam); });
-  Section(io, kVdpTag, [&](Io& s) { Visit(s, c.vdp, fit.frameSize); });
+  Section(io, kVdpTag, [&](Io& s) { Visit(s, c.vdp, fit.frameSize, fit.gameGear); });
   Section(io, kPortTag, [&](Io& s) { VisitJoypad(s, c.ports); });
   if (c.hasLatches) Section(io, kIoTag, [&](Io& s) { VisitLatches(s, c.ports); });
   Section(io, kLoopTag, [&](Io& s) { Visit(s, c.loop); });
@@ -172,7 +175,8 @@ std::vector<uint8_t> Encode(Contents& c, const Fit& fit) {
   Writer w(192 * 1024);  // a little more than a state, so the bytes are never moved
   for (char letter : kStateMagic) w.U8(static_cast<uint8_t>(letter));
   w.U16(fit.hardware ? kHiddenCpuVersion : kFirstVersion);
-  w.U16(fit.hardware ? kHardwareFlag : 0);
+  w.U16(static_cast<uint16_t>((fit.hardware ? kHardwareFlag : 0) |
+                              (fit.gameGear ? kGameGearFlag : 0)));
   w.U32(fit.cartridgeCrc);
   w.U32(fit.cartridgeSize);
   w.U32(0);  // body size
@@ -224,8 +228,13 @@ bool Decode(std::span<const uint8_t> bytes, const Fit& fit, Contents& c, std::st
   if (version < kFirstVersion) {
     return refuse("it has an unknown state version (" + std::to_string(version) + ")");
   }
-  if ((flags & ~kHardwareFlag) != 0) {
+  if ((flags & ~(kHardwareFlag | kGameGearFlag)) != 0) {
     return refuse("it is damaged (its header has flags no version wrote)");
+  }
+  const bool gameGear = (flags & kGameGearFlag) != 0;
+  if (gameGear != fit.gameGear) {
+    return refuse(gameGear ? "it was saved by a Game Gear, and this machine is a Master System"
+                           : "it was saved by a Master System, and this machine is a Game Gear");
   }
   if (((flags & kHardwareFlag) != 0) != fit.hardware) {
     return refuse(fit.hardware ? "it was saved without the hardware profile"
@@ -279,6 +288,7 @@ bool Decode(std::span<const uint8_t> bytes, const Fit& fit, Contents& c, std::st
 // mapper's RAM (the size of the state the caller already holds).
 Fit FitOf(bool hardware, const Memory& memory, const Vdp& vdp, const MapperState& mapper) {
   return {hardware,
+          vdp.Model().gameGear,
           Crc32(memory.mapper().File()),
           static_cast<uint32_t>(memory.mapper().File().size()),
           vdp.ConsoleFrame().size(),

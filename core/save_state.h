@@ -7,7 +7,8 @@
 //                                      profile (2 was its version before the CPU section
 //                                      carried the hidden state); a version above
 //                                      kStateVersion is refused
-//    10  u16 flags                     bit 0: saved by the hardware profile
+//    10  u16 flags                     bit 0: saved by the hardware profile; bit 1: saved
+//                                      by a Game Gear (with bit 0)
 //    12  u32 cartridge CRC-32          of the cartridge file the state belongs to
 //    16  u32 cartridge size            in bytes
 //    20  u32 body size                 the bytes after the header, exactly
@@ -19,7 +20,8 @@
 //     "MEM "  the memory window (48 KB), work RAM (8 KB), whether slot 2 takes writes
 //     "CART"  the mapper: its kind, eight register bytes, its RAM
 //     "VDP "  the chip's model, VRAM, colour RAM, registers, the control latch, counters,
-//             flags, the latest line's priority bytes, the picture
+//             flags, the latest line's priority bytes, the picture; a Game Gear's state
+//             then its twelve-bit colour RAM (32 u16) and the colour RAM's byte latch
 //     "PORT"  the joypad byte
 //     "IO  "  the real console's port latches: port 0x3F, port 0x3E, the latched H counter,
 //             then the second joypad and the RESET button; only in a state of the hardware

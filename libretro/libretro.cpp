@@ -211,7 +211,14 @@ bool LoadGame(const retro_game_info* game) {
   }
   DescribeInput();
 
-  auto session = std::make_unique<Game>(ConfigFromOptions(OptionValue), std::move(*content));
+  // A *.gg file is a Game Gear's: the real console's hardware whatever the profile option.
+  MachineConfig config = ConfigFromOptions(OptionValue);
+  if (game->path && SystemOfFileName(game->path) == System::kGameGear) {
+    config.system = System::kGameGear;
+    config = config.Normalized();
+    config.soundClockHz = TimingFor(config).cyclesPerSecond;
+  }
+  auto session = std::make_unique<Game>(config, std::move(*content));
   Machine& machine = *session->machine;
   machine.Start(session->file);
   session->saveRam = machine.CartridgeRam();
@@ -260,6 +267,13 @@ void ApplyInput(Game& s) {
     pause = pause ||
             gFrontend.inputState(port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START) != 0;
   }
+  // A Game Gear's START is the first pad's, held like its other buttons; it has no pause.
+  if (s.machine->Config().IsGameGear()) {
+    if (gFrontend.inputState(0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START)) {
+      held[0] |= Buttons::kStart;
+    }
+    pause = false;
+  }
   s.machine->SetJoypads(held[0], held[1]);
   // The console's pause button gives one interrupt per press, however long it is held.
   if (pause && !s.pauseHeld) s.machine->PressPause();
@@ -284,8 +298,10 @@ void RunOneFrame(Game& s) {
   ApplyInput(s);
   s.machine->RunFrame();
   if (gFrontend.video) {
-    gFrontend.video(s.machine->Pixels(), Machine::kPictureWidth,
-                    static_cast<unsigned>(s.machine->PictureHeight()),
+    // The part a screen shows (a Game Gear's 160 x 144), rows a whole frame apart.
+    const PictureWindow shown = s.machine->VisibleWindow();
+    gFrontend.video(s.machine->Pixels() + shown.top * Machine::kPictureWidth + shown.left,
+                    static_cast<unsigned>(shown.width), static_cast<unsigned>(shown.height),
                     Machine::kPictureWidth * sizeof(uint32_t));
   }
   SendAudio(s.audio.Frame(s.machine->FrameSound()));
@@ -362,7 +378,7 @@ RETRO_API void retro_get_system_info(retro_system_info* info) {
   info->library_name = "smsemu";
   info->library_version = SMS_LIBRETRO_VERSION;
   // The front end unpacks archives itself.
-  info->valid_extensions = "sms|bin";
+  info->valid_extensions = "sms|gg|bin";
   info->need_fullpath = false;
   info->block_extract = false;
 }
@@ -375,6 +391,11 @@ RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
   *info = {};
   info->geometry.base_width = info->geometry.max_width = sms::Machine::kPictureWidth;
   info->geometry.base_height = sms::timing::VisibleLines;
+  if (config.IsGameGear()) {
+    const sms::PictureWindow shown = gSession->machine->VisibleWindow();
+    info->geometry.base_width = static_cast<unsigned>(shown.width);
+    info->geometry.base_height = static_cast<unsigned>(shown.height);
+  }
   // The real chip's 224-line mode makes taller frames; each frame says its own height.
   info->geometry.max_height = config.hardware ? sms::kHardwareFrameRows : sms::timing::VisibleLines;
   info->geometry.aspect_ratio = 0.0f;  // square pixels, as the window shows them

@@ -35,9 +35,11 @@ ConsoleTiming TimingFor(const MachineConfig& config) {
   if (!config.hardware) return {3'756'000, timing::CyclesPerFrame, true};
   // The real console's frame is its region's lines at its region's clock: 59.92 frames a
   // second at 60 Hz (262 lines, 3,579,545 Hz), 49.70 at 50 Hz (313 lines, 3,546,893 Hz).
-  const uint32_t lines = static_cast<uint32_t>(LinesPerFrame(config.region));
-  return {CpuClockHz(config.region), static_cast<uint32_t>(timing::CyclesPerLine) * lines,
-          HasPalTiming(config.region)};
+  // A Game Gear has NTSC timing whatever its region.
+  const Region region = config.Normalized().TimingRegion();
+  const uint32_t lines = static_cast<uint32_t>(LinesPerFrame(region));
+  return {CpuClockHz(region), static_cast<uint32_t>(timing::CyclesPerLine) * lines,
+          HasPalTiming(region)};
 }
 
 }  // namespace sms::libretro

@@ -144,6 +144,14 @@ class Platform {
     (void)height;
     Present(pixels);
   }
+  // The part of a 256-wide frame a screen shows: `width` x `height` pixels from column
+  // `left` of row `top` (the Game Gear's 160 x 144 from 48, 24). A platform that shows only
+  // whole rows shows rows from `top` on.
+  virtual void PresentPart(const uint32_t* frame, int left, int top, int width, int height) {
+    (void)left;
+    (void)width;
+    PresentRows(frame + static_cast<ptrdiff_t>(top) * 256, height);
+  }
 
   // Live sound (--sound). OpenAudio starts the audio output for frames whose sound comes at
   // `expectedPace` samples a second of real time; without a device it says so in one line on

@@ -142,7 +142,8 @@ void Vdp::RenderBackground(int line) {
 
   int fine = 0;
   int shift = 0;
-  if (!((reg_[0] & 0x40) && line < 16)) {  // register 0 bit 6 pins lines 0..15
+  // The lock of the top two rows' horizontal scroll does nothing on the Game Gear.
+  if (!((reg_[0] & 0x40) && line < 16 && !model_.gameGear)) {  // register 0 bit 6 pins lines 0..15
     fine = reg_[8] & 7;
     shift = reg_[8] >> 3;
   }
@@ -174,17 +175,22 @@ void Vdp::RenderBackground(int line) {
 void Vdp::RenderLineHardware(int line) {
   if (line < 0 || line >= activeHeight_) return;
   const auto row = std::span(frame_).subspan(line * kFrameWidth).first<kFrameWidth>();
-  const uint8_t backdrop = cram_[16 + (reg_[7] & 15)];
+  const uint8_t backdrop = DrawColours()[16 + (reg_[7] & 15)];
   if (!(reg_[1] & 0x40)) {
     std::fill(row.begin(), row.end(), backdrop);
   } else {
     RenderBackgroundHardware(line);
     RenderSpritesHardware(line);
-    // The left-column blank covers the first tile column, eight pixels.
-    if (reg_[0] & 0x20) std::fill_n(lineColours_.begin() + 8, 8, backdrop);
+    // The left-column blank covers the first tile column, eight pixels. The Game Gear's chip
+    // has no such blank (and the column is outside its window anyway).
+    if ((reg_[0] & 0x20) && !model_.gameGear) std::fill_n(lineColours_.begin() + 8, 8, backdrop);
     std::memcpy(row.data(), lineColours_.data() + 8, kFrameWidth);
   }
-  MarkRows(line, line);
+  if (model_.gameGear) {
+    ResolveGameGearRows(line, line);
+  } else {
+    MarkRows(line, line);
+  }
 }
 
 // The scrolled line wraps within its 256 pixels: the f pixels left of the fine scroll show
@@ -198,7 +204,8 @@ void Vdp::RenderBackgroundHardware(int line) {
 
   int fine = 0;
   int shift = 0;
-  if (!((reg_[0] & 0x40) && line < 16)) {
+  // The lock of the top two rows' horizontal scroll does nothing on the Game Gear.
+  if (!((reg_[0] & 0x40) && line < 16 && !model_.gameGear)) {
     fine = reg_[8] & 7;
     shift = reg_[8] >> 3;
   }
@@ -212,7 +219,7 @@ void Vdp::RenderBackgroundHardware(int line) {
   SlotRun run{
       .vram = vram_.data(),
       .decoded = decoded_.data(),
-      .cram = cram_.data(),
+      .cram = DrawColours(),
       .out = std::span(lineColours_).subspan(fine).first<264>(),
       .front = std::span(lineFront_).subspan(fine).first<264>(),
       .rowAddress = base + (y >> 3) * 64,

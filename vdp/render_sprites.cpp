@@ -87,6 +87,7 @@ void Vdp::RenderSpritesHardware(int line) {
   const int width = zoom ? 16 : 8;
   const int widthShift = zoom ? 1 : 0;
   std::array<uint8_t, kFrameWidth> taken{};
+  const uint8_t* colours = DrawColours();
   for (int n = 0; n < count; ++n) {
     const int i = onLine[n];
     const int h = (line - vram_[base + i] - 1) & 0xFF;
@@ -105,7 +106,7 @@ void Vdp::RenderSpritesHardware(int line) {
         continue;
       }
       taken[sx] = 1;
-      if (!lineFront_[8 + sx]) lineColours_[8 + sx] = cram_[16 + colour];
+      if (!lineFront_[8 + sx]) lineColours_[8 + sx] = colours[16 + colour];
     }
   }
 }

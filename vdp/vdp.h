@@ -55,6 +55,17 @@ static_assert(std::tuple_size_v<decltype(VdpState::bgPriority)> == kBgPriorityEn
 // looks like. Drawn pixels hold colour values 0..63.
 inline constexpr uint8_t kUndrawnPixel = 0x40;
 
+// The Game Gear's LCD shows the middle 160 x 144 of the 192-line picture: frame columns
+// 48..207, lines 24..167. Where its window sits when a program selects the 224-line mode is
+// not in our notes; here it stays in the middle of the taller frame (lines 40..183), and
+// tests/vdp/game_gear_test.cpp pins that choice.
+inline constexpr int kGameGearWidth = 160;
+inline constexpr int kGameGearHeight = 144;
+constexpr PictureWindow GameGearWindow(int activeHeight) {
+  return {(kFrameWidth - kGameGearWidth) / 2, (activeHeight - kGameGearHeight) / 2, kGameGearWidth,
+          kGameGearHeight};
+}
+
 class Vdp {
  public:
   explicit Vdp(const PaletteTable& palette = {}, const VdpModel& model = {});
@@ -75,6 +86,12 @@ class Vdp {
   int ActiveHeight() const { return activeHeight_; }
   // Rows of FrameBuffer and ConsoleFrame: kFrameBufferRows, or kHardwareFrameRows.
   int FrameRows() const { return model_.hardware ? kHardwareFrameRows : kFrameBufferRows; }
+  // The part of the frame a screen shows: the whole ActiveHeight() rows, or the Game Gear's
+  // 160 x 144 window in their middle.
+  PictureWindow Window() const {
+    if (model_.gameGear) return GameGearWindow(activeHeight_);
+    return {0, 0, kFrameWidth, activeHeight_};
+  }
 
   // A cartridge start: memories, registers, pending interrupts and the frame buffer are
   // cleared. VdpCode, VdpReadBuffer, VdpFirstByte and VdpLine are not: they keep what the
@@ -124,7 +141,12 @@ class Vdp {
   // Read-only views of the chip's state, for tests and debugging tools.
   const std::array<uint8_t, kVRamSize>& VRam() const { return vram_; }
   const std::array<uint8_t, 32>& CRam() const { return cram_; }  // 6-bit colour values
-  uint32_t CRamColour(int entry) const { return palette_[cram_[entry & 31]]; }
+  uint32_t CRamColour(int entry) const {
+    return model_.gameGear ? ggHost_[entry & 31] : palette_[cram_[entry & 31]];
+  }
+  // The Game Gear's colour RAM: 0x0BGR, four bits each; and the byte its latch holds.
+  const std::array<uint16_t, 32>& GameGearCRam() const { return ggCram_; }
+  uint8_t GameGearLatch() const { return ggLatch_; }
   uint8_t VdpReg(int n) const { return reg_[n & 15]; }
   uint8_t VdpStatus() const { return status_; }
   int VdpAddress() const { return address_; }
@@ -149,6 +171,14 @@ class Vdp {
   void AdvanceAddress() { address_ = (address_ + 1) & 0x3FFF; }
   void StoreVRam(int address, uint8_t value);
   void WriteRegister(int n, uint8_t value);
+  void StoreGameGearCRam(uint8_t value);
+  void SetGameGearEntry(int entry, uint16_t colour);
+  // The colours the hardware chip's renderers draw with: colour RAM's 6-bit values, or on the
+  // Game Gear the entry numbers 0..31 themselves, since a twelve-bit colour does not fit a
+  // frame byte. The Game Gear's rows become host pixels as each line is drawn
+  // (ResolveGameGearRows), so a colour changed between lines shows as it did on the LCD.
+  const uint8_t* DrawColours() const;
+  void ResolveGameGearRows(int first, int last) const;
 
   // The specified chip.
   void ScanlineSpecified(int line);
@@ -175,7 +205,13 @@ class Vdp {
     dirtyFirst_ = std::min(dirtyFirst_, first);
     dirtyLast_ = std::max(dirtyLast_, last);
   }
-  void MarkAllRows() { MarkRows(0, FrameRows() - 1); }
+  void MarkAllRows() {
+    if (model_.gameGear) {
+      ResolveGameGearRows(0, FrameRows() - 1);
+    } else {
+      MarkRows(0, FrameRows() - 1);
+    }
+  }
 
   VdpModel model_;
   int linesPerFrame_ = 313;
@@ -188,6 +224,10 @@ class Vdp {
   std::array<uint8_t, kVRamSize> vram_{};
   std::array<DecodedRow, kVRamSize / 4> decoded_{};
   std::array<uint8_t, 32> cram_{};
+  // The Game Gear's colour RAM, the byte its even addresses latch, and its host colours.
+  std::array<uint16_t, 32> ggCram_{};
+  uint8_t ggLatch_ = 0;
+  std::array<uint32_t, 32> ggHost_{};
   std::array<uint8_t, 16> reg_{};
   // 1 where the background pixel at that line position stays in front of sprites.
   std::array<uint8_t, kBgPriorityEntries> bgPriority_{};

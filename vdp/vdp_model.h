@@ -15,6 +15,9 @@ namespace sms {
 struct VdpModel {
   bool hardware = false;
   Region region = Region::kNtsc;  // only the hardware model looks at it
+  // The Game Gear's chip (hardware only): twelve-bit colour RAM through a byte latch, and a
+  // 160 x 144 window on the frame (GameGearWindow).
+  bool gameGear = false;
 
   bool operator==(const VdpModel&) const = default;
 };

@@ -16,6 +16,23 @@ constexpr std::array<uint64_t, 256> kPlaneSpread = [] {
 }();
 static_assert(kPlaneSpread[0x80] == 1 && kPlaneSpread[0x01] == uint64_t{1} << 56);
 
+// The Game Gear's renderers draw entry numbers (Vdp::DrawColours).
+constexpr std::array<uint8_t, 32> kEntryNumbers = [] {
+  std::array<uint8_t, 32> t{};
+  for (int i = 0; i < 32; ++i) t[i] = static_cast<uint8_t>(i);
+  return t;
+}();
+
+// A Game Gear colour, 0x0BGR with four bits a component, as a host pixel: each component
+// spread evenly over 0..255 (15 -> 0xFF).
+constexpr uint32_t GameGearHostColour(uint16_t colour) {
+  const uint32_t r = colour & 15;
+  const uint32_t g = (colour >> 4) & 15;
+  const uint32_t b = (colour >> 8) & 15;
+  return (r * 17) << 16 | (g * 17) << 8 | b * 17;
+}
+static_assert(GameGearHostColour(0x0F00) == 0x0000FF && GameGearHostColour(0x0021) == 0x112200);
+
 }  // namespace
 
 Vdp::Vdp(const PaletteTable& palette, const VdpModel& model)
@@ -36,8 +53,41 @@ void Vdp::SetPalette(const PaletteTable& palette) {
   MarkAllRows();
 }
 
+const uint8_t* Vdp::DrawColours() const {
+  return model_.gameGear ? kEntryNumbers.data() : cram_.data();
+}
+
+void Vdp::SetGameGearEntry(int entry, uint16_t colour) {
+  ggCram_[entry] = colour & 0x0FFF;
+  ggHost_[entry] = GameGearHostColour(ggCram_[entry]);
+}
+
+void Vdp::ResolveGameGearRows(int first, int last) const {
+  for (int row = first; row <= last; ++row) {
+    const size_t begin = static_cast<size_t>(row) * kFrameWidth;
+    for (size_t i = begin; i < begin + kFrameWidth; ++i) {
+      // Undrawn pixels (kUndrawnPixel) are black.
+      hostFrame_[i] = frame_[i] < 32 ? ggHost_[frame_[i]] : 0;
+    }
+  }
+}
+
+// The Game Gear's colour RAM is 64 bytes, two to an entry, and takes whole entries only: a
+// byte written at an even address waits in the latch, and a byte at an odd address stores
+// itself (high byte) with the latch (low byte) into the entry holding that address, however
+// far apart the two writes were. The address wraps at 0x3F.
+void Vdp::StoreGameGearCRam(uint8_t value) {
+  const int address = address_ & 0x3F;
+  if ((address & 1) == 0) {
+    ggLatch_ = value;
+    return;
+  }
+  SetGameGearEntry(address >> 1, static_cast<uint16_t>(value << 8 | ggLatch_));
+}
+
 const uint32_t* Vdp::FrameBuffer() const {
-  if (dirtyFirst_ <= dirtyLast_) {
+  // The Game Gear's rows are host pixels from the moment they are drawn.
+  if (!model_.gameGear && dirtyFirst_ <= dirtyLast_) {
     const size_t begin = static_cast<size_t>(dirtyFirst_) * kFrameWidth;
     const size_t count = static_cast<size_t>(dirtyLast_ + 1 - dirtyFirst_) * kFrameWidth;
     hostColours_.Resolve(frame_.data() + begin, hostFrame_.data() + begin, count);
@@ -51,6 +101,8 @@ void Vdp::ResetVdp() {
   vram_.fill(0);
   decoded_.fill(0);
   cram_.fill(0);
+  for (int entry = 0; entry < 32; ++entry) SetGameGearEntry(entry, 0);
+  ggLatch_ = 0;
   reg_.fill(0);
   bgPriority_.fill(0);
   frame_.assign(frame_.size(), kUndrawnPixel);
@@ -150,7 +202,9 @@ void Vdp::VdpDataWrite(uint8_t value) {
   // The real chip's data port goes through its read buffer both ways: a written byte stays
   // there and is what the next read returns (see ControlWriteHardware on where this is from).
   if (model_.hardware) readBuffer_ = value;
-  if (code_ == 3) {
+  if (code_ == 3 && model_.gameGear) {
+    StoreGameGearCRam(value);
+  } else if (code_ == 3) {
     cram_[address_ & 0x1F] = value & 0x3F;
   } else {
     StoreVRam(address_, value);

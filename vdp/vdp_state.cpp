@@ -25,6 +25,8 @@ VdpState Vdp::State() const {
   s.irq = irq_;
   s.bgPriority = bgPriority_;
   s.frame = frame_;
+  s.ggCram = ggCram_;
+  s.ggLatch = ggLatch_;
   return s;
 }
 
@@ -35,17 +37,23 @@ bool Vdp::SetState(const VdpState& s) {
   // The hardware chip's interrupt line is a level that follows its flags at every step.
   const bool irqLevel =
       (s.frameIrqPending && (s.reg[1] & 0x20)) || (s.lineIrqPending && (s.reg[0] & 0x10));
+  // The Game Gear's frame holds colour RAM entry numbers.
+  const uint8_t drawnLimit = model_.gameGear ? 32 : 64;
   const bool valid =
       s.model == model_ && s.address <= 0x3FFF && s.code <= 3 && s.line >= 0 &&
       s.line < linesPerFrame_ && (s.status & ~statusBits) == 0 &&
       (s.activeHeight == kVisibleLines || (hardware && s.activeHeight == 224)) &&
       (!hardware || s.irq == irqLevel) && s.frame.size() == frame_.size() &&
-      std::all_of(s.frame.begin(), s.frame.end(), [](uint8_t p) { return p <= kUndrawnPixel; }) &&
+      std::all_of(s.frame.begin(), s.frame.end(),
+                  [=](uint8_t p) { return p < drawnLimit || p == kUndrawnPixel; }) &&
+      std::all_of(s.ggCram.begin(), s.ggCram.end(), [](uint16_t c) { return c <= 0x0FFF; }) &&
       std::all_of(s.cram.begin(), s.cram.end(), [](uint8_t c) { return c < 64; }) &&
       std::all_of(s.bgPriority.begin(), s.bgPriority.end(), [](uint8_t b) { return b <= 1; });
   if (!valid) return false;
   for (int a = 0; a < kVRamSize; ++a) StoreVRam(a, s.vram[a]);
   cram_ = s.cram;
+  for (int entry = 0; entry < 32; ++entry) SetGameGearEntry(entry, s.ggCram[entry]);
+  ggLatch_ = s.ggLatch;
   reg_ = s.reg;
   status_ = s.status;
   awaitFirst_ = s.awaitFirst;

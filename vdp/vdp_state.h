@@ -39,15 +39,22 @@ struct VdpState {
   // The picture as drawn: 256 x 193 colour values 0..63 (256 x 224 for the hardware chip),
   // or 0x40 where nothing was drawn.
   std::vector<uint8_t> frame;
+  // The Game Gear's colour RAM (0x0BGR entries) and its byte latch; in a state only when the
+  // model is the Game Gear's, whose frame holds entry numbers 0..31 instead of colour values.
+  std::array<uint16_t, 32> ggCram{};
+  uint8_t ggLatch = 0;
 
   bool operator==(const VdpState&) const = default;
 };
 
 // A save state's video chip section, both ways (Io: core/state_io.h's Saving or Loading).
-// `frameSize` is the picture's size in this chip, the only one a state may hold. Whether the
-// values fit the chip is SetState's to say, since it knows the model.
+// `frameSize` is the picture's size in this chip, the only one a state may hold; `gameGear`
+// whether the state is a Game Gear's (its header says so), which adds the Game Gear's colour
+// RAM at the end and leaves every other state byte for byte as before. Whether the values fit
+// the chip is SetState's to say, since it knows the model.
 template <class Io>
-void Visit(Io& io, VdpState& s, size_t frameSize) {
+void Visit(Io& io, VdpState& s, size_t frameSize, bool gameGear) {
+  s.model.gameGear = gameGear;
   io.Bool(s.model.hardware);
   io.Enum(s.model.region, Region::kJapan);
   io.Bytes(s.vram);
@@ -67,6 +74,10 @@ void Visit(Io& io, VdpState& s, size_t frameSize) {
   io.Bool(s.irq);
   io.Bytes(s.bgPriority);
   io.Block(s.frame, frameSize);
+  if (gameGear) {
+    for (uint16_t& entry : s.ggCram) io.U16(entry);
+    io.U8(s.ggLatch);
+  }
 }
 
 }  // namespace sms

@@ -14,9 +14,9 @@ struct KeyName {
   int keyCode;
 };
 
-constexpr KeyName kHoldKeys[] = {{"up", kVkUp},       {"down", kVkDown}, {"left", kVkLeft},
-                                 {"right", kVkRight}, {"z", kVkZ},       {"x", kVkX},
-                                 {"pause", kVkPause}};
+constexpr KeyName kHoldKeys[] = {{"up", kVkUp},       {"down", kVkDown},   {"left", kVkLeft},
+                                 {"right", kVkRight}, {"z", kVkZ},         {"x", kVkX},
+                                 {"pause", kVkPause}, {"start", kVkReturn}};
 
 std::optional<uint64_t> ParseCount(const std::string& text) {
   if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
@@ -42,11 +42,23 @@ std::optional<Region> RegionNamed(const std::string& name) {
   return std::nullopt;
 }
 
+std::optional<System> SystemNamed(const std::string& name) {
+  if (name == "sms") return System::kSms;
+  if (name == "gg") return System::kGameGear;
+  return std::nullopt;
+}
+
 }  // namespace
+
+System SystemFor(const CommandLine& options) {
+  if (options.system) return *options.system;
+  return options.romPath ? SystemOfFileName(*options.romPath) : System::kSms;
+}
 
 MachineConfig MachineConfigFor(const CommandLine& options) {
   MachineConfig config;
-  config.hardware = options.hardware;
+  config.system = SystemFor(options);
+  config.hardware = options.hardware || config.system == System::kGameGear;
   config.sound = SoundOn(options);
   if (options.region) config.region = *options.region;
   if (options.mapper) config.mapper = *options.mapper;
@@ -72,7 +84,8 @@ options of the console as specified:
                          (256 x 192, or 256 x 224 in the 224-line mode of --hardware) as
                          a PNG image (black when no frame was presented)
   --hold A-B:KEYS        in a headless run, hold KEYS (comma separated, among up, down, left,
-                         right, z, x, pause) during frames A to B, counting the machine's frames
+                         right, z, x, pause, start: a Game Gear's START, as is pause on
+                         one) during frames A to B, counting the machine's frames
                          from 1 (1 <= A <= B): pressed before frame A is emulated, released
                          at the end of frame B, before it is presented; may be given several
                          times
@@ -102,6 +115,10 @@ options of the console as specified:
   --fm                   with --hardware: the FM sound unit (YM2413, ports 0xF0-0xF2) as
                          the Japanese console has it, in any region: games that look for it
                          play their FM music (heard with --sound, recorded with --wav)
+  --system S             the console: sms (a Master System) or gg (a Game Gear: the real
+                         console's hardware with its colours and its 160 x 144 screen;
+                         --region ntsc or pal is an export one, japan a Japanese one);
+                         unset: gg for a ROM named *.gg, else sms
   --help                 show this text and exit
   --                     end of options: what follows is the ROM path
 
@@ -138,7 +155,8 @@ std::optional<KeyHold> ParseHold(const std::string& value, std::string& error) {
     const std::string name = keys.substr(start, comma == std::string::npos ? comma : comma - start);
     auto code = KeyCodeFor(name);
     if (!code) {
-      error = "--hold knows the keys up, down, left, right, z, x and pause; got '" + name + "'";
+      error =
+          "--hold knows the keys up, down, left, right, z, x, pause and start; got '" + name + "'";
       return std::nullopt;
     }
     hold.keyCodes.push_back(*code);
@@ -190,7 +208,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     const PlayerOptionKind playerKind = PlayerOptionKindOf(name);
     const bool takesValue = name == "--frames" || name == "--screenshot" || name == "--hold" ||
                             name == "--save-state" || name == "--load-state" || name == "--wav" ||
-                            name == "--region" || name == "--mapper" ||
+                            name == "--region" || name == "--mapper" || name == "--system" ||
                             playerKind == PlayerOptionKind::kValue;
     if (takesValue && !value) {
       if (i + 1 >= args.size()) return fail(name + " needs a value");
@@ -239,6 +257,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--region") {
       options.region = RegionNamed(*value);
       if (!options.region) return fail("--region wants ntsc, pal or japan; got '" + *value + "'");
+    } else if (name == "--system") {
+      options.system = SystemNamed(*value);
+      if (!options.system) return fail("--system wants sms or gg; got '" + *value + "'");
     } else if (name == "--mapper") {
       options.mapper = MapperChoiceNamed(*value);
       if (!options.mapper) {
@@ -261,10 +282,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     // The Japanese console has the FM unit built in.
     if (options.region == Region::kJapan) options.fm = true;
   }
-  if (!options.hardware) {
-    if (options.fm) return fail("--fm works only with --hardware");
-    if (options.region) return fail("--region works only with --hardware");
-    if (options.mapper) return fail("--mapper works only with --hardware");
+  if (!options.hardware && options.fm) return fail("--fm works only with --hardware");
+  // A Game Gear is always the real console, so its region and mapper can be chosen.
+  if (!options.hardware && SystemFor(options) != System::kGameGear) {
+    if (options.region) return fail("--region works only with --hardware or a Game Gear");
+    if (options.mapper) return fail("--mapper works only with --hardware or a Game Gear");
   }
   if (!options.headless) {
     if (options.frames) return fail("--frames works only with --headless");

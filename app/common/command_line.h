@@ -52,6 +52,8 @@ struct CommandLine {
   std::optional<MapperChoice> mapper;
   // --fm, or --play with --region japan: the FM sound unit (hardware profile only).
   bool fm = false;
+  // --system sms|gg; unset: from the cartridge file's extension (.gg is a Game Gear's).
+  std::optional<System> system;
 };
 
 struct CommandLineResult {
@@ -64,6 +66,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
 
 // Whether the console gets its sound generator: --sound, or --wav, which records it.
 bool SoundOn(const CommandLine& options);
+// The console the options ask for: --system, or the cartridge's extension.
+System SystemFor(const CommandLine& options);
 // The machine the options ask for.
 MachineConfig MachineConfigFor(const CommandLine& options);
 

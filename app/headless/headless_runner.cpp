@@ -29,12 +29,14 @@ constexpr size_t kMaxStateBytes = size_t{16} << 20;
 void ApplyKeys(Machine& machine, uint8_t& held, const std::vector<KeyEvent>& events) {
   if (events.empty()) return;
   for (const KeyEvent& event : events) {
+    // A Game Gear's START (Enter, or the pause key in its place) is held like a button.
+    std::optional<uint8_t> mask = StartMask(machine, event.keyCode);
     // The pause button: pressed once when its hold begins; its release does nothing.
-    if (event.keyCode == kVkPause) {
+    if (!mask && event.keyCode == kVkPause) {
       if (event.down) machine.PressPause();
       continue;
     }
-    const std::optional<uint8_t> mask = JoypadMask(event.keyCode);
+    if (!mask) mask = JoypadMask(event.keyCode);
     if (!mask) continue;
     held = event.down ? static_cast<uint8_t>(held | *mask) : static_cast<uint8_t>(held & ~*mask);
   }

@@ -77,8 +77,10 @@ std::string Player::StatePath(int slot) const {
 }
 
 void Player::ApplyJoypads() {
-  machine_.SetJoypads(static_cast<uint8_t>(keys1_ | pads_[0]),
-                      static_cast<uint8_t>(keys2_ | pads_[1]));
+  const uint8_t start =
+      (pads_[0] & kPadStart) && machine_.Config().IsGameGear() ? Buttons::kStart : 0;
+  machine_.SetJoypads(static_cast<uint8_t>(keys1_ | (pads_[0] & Buttons::kAll) | start),
+                      static_cast<uint8_t>(keys2_ | (pads_[1] & Buttons::kAll)));
 }
 
 bool Player::KeyDown(int keyCode) {
@@ -96,6 +98,11 @@ bool Player::KeyDown(int keyCode) {
   if (!options_.playerKeys) return false;
   if (auto mask = SecondSetMask(keyCode)) {
     keys2_ |= *mask;
+    ApplyJoypads();
+    return true;
+  }
+  if (auto mask = StartMask(machine_, keyCode)) {
+    keys1_ |= *mask;
     ApplyJoypads();
     return true;
   }
@@ -136,6 +143,11 @@ bool Player::KeyUp(int keyCode) {
     ApplyJoypads();
     return true;
   }
+  if (auto mask = StartMask(machine_, keyCode)) {
+    keys1_ &= static_cast<uint8_t>(~*mask);
+    ApplyJoypads();
+    return true;
+  }
   switch (keyCode) {
     case kVkReturn:
     case kVkPause: pauseKeyHeld_ = false; return true;
@@ -155,7 +167,11 @@ bool Player::KeyUp(int keyCode) {
 
 void Player::GamepadChanged(int pad, uint8_t held) {
   if (pad < 0 || pad > 1) return;
-  if (pad == 0 && (held & kPadStart) && !(pads_[0] & kPadStart)) machine_.PressPause();
+  // A Game Gear's START is a button held like the others; a Master System's is the pause.
+  const bool gameGear = machine_.Config().IsGameGear();
+  if (!gameGear && pad == 0 && (held & kPadStart) && !(pads_[0] & kPadStart)) {
+    machine_.PressPause();
+  }
   pads_[pad] = held;
   ApplyJoypads();
 }

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+
 #include "core/machine.h"
 
 namespace sms {
@@ -39,12 +41,19 @@ std::vector<uint8_t> EncodePng(const uint32_t* pixels, int width, int height, st
   return png;
 }
 
+// What a screen shows (the Game Gear's 160 x 144 of the frame); black before the first frame.
 std::vector<uint8_t> Screenshot(const Machine& machine, std::string& error) {
-  if (machine.Frames() == 0) {
-    const std::vector<uint32_t> black(size_t{Machine::kPictureWidth} * 192, 0);
-    return EncodePng(black.data(), Machine::kPictureWidth, 192, error);
+  const PictureWindow window = machine.VisibleWindow();
+  std::vector<uint32_t> shown(static_cast<size_t>(window.width) * window.height, 0);
+  if (machine.Frames() != 0) {
+    for (int y = 0; y < window.height; ++y) {
+      const uint32_t* row =
+          machine.Pixels() + static_cast<size_t>(window.top + y) * Machine::kPictureWidth;
+      std::copy_n(row + window.left, window.width,
+                  shown.begin() + static_cast<ptrdiff_t>(y) * window.width);
+    }
   }
-  return EncodePng(machine.Pixels(), Machine::kPictureWidth, machine.PictureHeight(), error);
+  return EncodePng(shown.data(), window.width, window.height, error);
 }
 
 }  // namespace sms

@@ -6,7 +6,8 @@ namespace sms {
 
 void Form1::KeyDown(int keyCode) {
   if (player_ && player_->KeyDown(keyCode)) return;
-  if (auto mask = JoypadMask(keyCode)) {
+  if (auto mask =
+          JoypadMask(keyCode).has_value() ? JoypadMask(keyCode) : StartMask(machine_, keyCode)) {
     held_ |= *mask;
     machine_.SetJoypads(held_, 0);
   }
@@ -14,7 +15,8 @@ void Form1::KeyDown(int keyCode) {
 
 void Form1::KeyUp(int keyCode) {
   if (player_ && player_->KeyUp(keyCode)) return;
-  if (auto mask = JoypadMask(keyCode)) {
+  if (auto mask =
+          JoypadMask(keyCode).has_value() ? JoypadMask(keyCode) : StartMask(machine_, keyCode)) {
     held_ &= static_cast<uint8_t>(~*mask);
     machine_.SetJoypads(held_, 0);
   }
@@ -62,6 +64,7 @@ class SoundingMachine {
   }
   const uint32_t* Pixels() const { return machine_.Pixels(); }
   int PictureHeight() const { return machine_.PictureHeight(); }
+  PictureWindow VisibleWindow() const { return machine_.VisibleWindow(); }
 
  private:
   Machine& machine_;

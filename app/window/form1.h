@@ -51,6 +51,15 @@ constexpr std::optional<uint8_t> JoypadMask(int keyCode) {
   }
 }
 
+// A Game Gear's START on the keyboard: Enter, or the pause key in its place (the handheld has
+// no pause button).
+inline std::optional<uint8_t> StartMask(const Machine& machine, int keyCode) {
+  if (!machine.Config().IsGameGear() || (keyCode != kVkReturn && keyCode != kVkPause)) {
+    return std::nullopt;
+  }
+  return Buttons::kStart;
+}
+
 class Form1 final : public WindowEvents {
  public:
   // The window shows the hardware profile's frames at the real console's rate.

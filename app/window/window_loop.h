@@ -106,7 +106,8 @@ bool EndFrame(MachineT& machine, Platform& platform, WindowLoop& loop) {
   }
   loop.LastPresentTime = loop.FrameStartTime;
   // Asked for after the handlers: a drop shows the picture as the VDP reset left it.
-  platform.PresentRows(machine.Pixels(), machine.PictureHeight());
+  const auto shown = machine.VisibleWindow();
+  platform.PresentPart(machine.Pixels(), shown.left, shown.top, shown.width, shown.height);
   return platform.EndRequested();
 }
 

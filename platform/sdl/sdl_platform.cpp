@@ -97,6 +97,7 @@ class SdlPlatform final : public Platform {
   void PushAudio(std::span<const int16_t> samples) override { audio_.Push(samples); }
   void Present(const uint32_t* pixels) override;
   void PresentRows(const uint32_t* pixels, int height) override;
+  void PresentPart(const uint32_t* frame, int left, int top, int width, int height) override;
   void EnableMachineTimer() override;
   int RunEventLoop() override;
   void SetWindowMode(const WindowMode& mode) override { mode_ = mode; }
@@ -126,6 +127,7 @@ class SdlPlatform final : public Platform {
   bool gamepadsOn_ = false;
   std::vector<Gamepad> gamepads_;      // in the order they came: the first drives joypad 1
   int textureHeight_ = kScreenHeight;  // rows of the picture the texture holds
+  int textureWidth_ = kScreenWidth;    // and its columns
 };
 
 SdlPlatform::~SdlPlatform() {
@@ -437,25 +439,35 @@ void SdlPlatform::Present(const uint32_t* pixels) { PresentRows(pixels, kScreenH
 // A picture of another height (the real chip's 224-line mode, or back) gets a texture of its
 // own, and the window grows or shrinks with it at the scale it has.
 void SdlPlatform::PresentRows(const uint32_t* pixels, int height) {
+  PresentPart(pixels, 0, 0, kScreenWidth, height);
+}
+
+// A picture of another size (the real chip's 224-line mode, the Game Gear's 160 x 144, or
+// back) gets a texture of its own, and the window grows or shrinks with it at the scale it
+// has.
+void SdlPlatform::PresentPart(const uint32_t* frame, int left, int top, int width, int height) {
   if (!texture_ || !renderer_) return;
-  if (height != textureHeight_) {
+  if (height != textureHeight_ || width != textureWidth_) {
     SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                             SDL_TEXTUREACCESS_STREAMING, kScreenWidth, height);
+                                             SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!texture) return;
     SDL_DestroyTexture(texture_);
     texture_ = texture;
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     if (mode_.resizable) {
       // The player's window keeps its size; the picture's whole multiple follows the rows.
-      SDL_RenderSetLogicalSize(renderer_, kScreenWidth, height);
+      SDL_RenderSetLogicalSize(renderer_, width, height);
     } else {
-      int width = 0, windowHeight = 0;
-      SDL_GetWindowSize(window_, &width, &windowHeight);
-      SDL_SetWindowSize(window_, width, windowHeight * height / textureHeight_);
+      int windowWidth = 0, windowHeight = 0;
+      SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+      SDL_SetWindowSize(window_, windowWidth * width / textureWidth_,
+                        windowHeight * height / textureHeight_);
     }
+    textureWidth_ = width;
     textureHeight_ = height;
   }
-  SDL_UpdateTexture(texture_, nullptr, pixels, kScreenWidth * 4);
+  SDL_UpdateTexture(texture_, nullptr, frame + static_cast<ptrdiff_t>(top) * kScreenWidth + left,
+                    kScreenWidth * 4);
   Redraw();
 }
 

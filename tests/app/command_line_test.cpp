@@ -76,11 +76,26 @@ TEST(CommandLine, TheHardwareProfileItsRegionAndMapper) {
        {.hardware = true, .region = Region::kJapan, .sound = true, .fm = true}},
       {{"--play", "--headless"}, {.hardware = true, .sound = true}},
       {{"--hardware", "--region", "japan"}, {.hardware = true, .region = Region::kJapan}},
+      // The console follows the file's extension unless --system names it; a Game Gear is
+      // always the hardware profile, and takes a region and mapper without --hardware.
+      {{"game.sms"}, {}},
+      {{"game.gg"}, {.hardware = true, .system = System::kGameGear}},
+      {{"GAME.GG"}, {.hardware = true, .system = System::kGameGear}},
+      {{"game.ggx"}, {}},
+      {{"gg"}, {}},
+      {{"--system", "gg"}, {.hardware = true, .system = System::kGameGear}},
+      {{"--system=sms", "game.gg"}, {}},
+      {{"--system=gg", "game.sms"}, {.hardware = true, .system = System::kGameGear}},
+      {{"--region", "japan", "game.gg"},
+       {.hardware = true, .system = System::kGameGear, .region = Region::kJapan}},
+      {{"--system", "gg", "--mapper", "codemasters"},
+       {.hardware = true, .system = System::kGameGear, .mapper = MapperChoice::kCodemasters}},
   };
   for (const Case& c : cases) {
     auto r = ParseCommandLine(c.args);
     ASSERT_EQ(r.error, "") << testing::PrintToString(c.args);
     const MachineConfig config = MachineConfigFor(r.options);
+    EXPECT_EQ(config.system, c.config.system) << testing::PrintToString(c.args);
     EXPECT_EQ(config.hardware, c.config.hardware) << testing::PrintToString(c.args);
     EXPECT_EQ(config.region, c.config.region) << testing::PrintToString(c.args);
     EXPECT_EQ(config.mapper, c.config.mapper) << testing::PrintToString(c.args);
@@ -89,10 +104,11 @@ TEST(CommandLine, TheHardwareProfileItsRegionAndMapper) {
 }
 
 TEST(CommandLine, HoldsNameFramesAndKeys) {
-  auto r = ParseCommandLine(
-      {"--headless", "--hold", "10-20:up,z", "--hold=1-1:Left,right,down,x", "g.sms"});
+  auto r = ParseCommandLine({"--headless", "--hold", "10-20:up,z", "--hold=1-1:Left,right,down,x",
+                             "--hold=2-3:start", "g.sms"});
   ASSERT_EQ(r.error, "");
-  ASSERT_EQ(r.options.holds.size(), 2u);
+  ASSERT_EQ(r.options.holds.size(), 3u);
+  EXPECT_EQ(r.options.holds[2].keyCodes, (std::vector<int>{kVkReturn}));  // a Game Gear's START
   EXPECT_EQ(r.options.holds[0].firstFrame, 10u);
   EXPECT_EQ(r.options.holds[0].lastFrame, 20u);
   EXPECT_EQ(r.options.holds[0].keyCodes, (std::vector<int>{kVkUp, kVkZ}));
@@ -140,6 +156,9 @@ TEST(CommandLine, RefusedArguments) {
       {{"--hardware=1"}, "--hardware takes no value"},
       {{"--fm"}, "--fm works only with --hardware"},
       {{"--hardware", "--fm=on"}, "--fm takes no value"},
+      {{"--system", "sg1000"}, "--system wants sms or gg; got 'sg1000'"},
+      {{"--system"}, "--system needs a value"},
+      {{"--system=sms", "--region", "pal", "game.gg"}, "--region works only with --hardware"},
   };
   for (const Case& c : cases) {
     auto r = ParseCommandLine(c.args);
@@ -152,7 +171,7 @@ TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = Usage();
   for (const char* option : {"--headless", "--frames N", "--screenshot FILE.png", "--hold A-B:KEYS",
                              "--debug-trap", "--sound", "--wav FILE", "--help", "usage: smsemu",
-                             "--hardware", "--region R", "--mapper M", "--fm"}) {
+                             "--hardware", "--region R", "--mapper M", "--fm", "--system S"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

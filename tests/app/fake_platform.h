@@ -4,6 +4,7 @@
 // `frameLimit` presents.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -60,6 +61,10 @@ class FakePlatform : public Platform {
     presentedRows = height;
     Platform::PresentRows(pixels, height);
   }
+  void PresentPart(const uint32_t* frame, int left, int top, int width, int height) override {
+    presentedPart = {left, top, width, height};
+    Platform::PresentPart(frame, left, top, width, height);
+  }
   void EnableMachineTimer() override {}
   int RunEventLoop() override { return 0; }
 
@@ -92,6 +97,7 @@ class FakePlatform : public Platform {
   std::vector<std::string> events;
   const uint32_t* lastPresented = nullptr;
   int presentedRows = 0;
+  std::array<int, 4> presentedPart{};  // left, top, width, height
   uint64_t presents = 0;
 };
 

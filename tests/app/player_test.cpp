@@ -791,6 +791,7 @@ struct RecordingMachine {
   }
   const uint32_t* Pixels() const { return machine.Pixels(); }
   int PictureHeight() const { return machine.PictureHeight(); }
+  PictureWindow VisibleWindow() const { return machine.VisibleWindow(); }
 };
 
 TEST(FastForward, SameFramesAsThePacedRunWithoutWaiting) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,10 +96,12 @@ struct LoopFixture {
 struct FrameCounter {
   uint64_t frames = 0;
   int height = 192;
+  std::optional<PictureWindow> window;  // unset: the whole picture
   std::vector<uint32_t> picture = std::vector<uint32_t>(256 * 224);
   void RunFrame() { ++frames; }
   const uint32_t* Pixels() const { return picture.data(); }
   int PictureHeight() const { return height; }
+  PictureWindow VisibleWindow() const { return window.value_or(PictureWindow{0, 0, 256, height}); }
 };
 
 struct WindowFixture {
@@ -281,7 +284,19 @@ TEST(RunLoop, FrameEndPresentsAsManyRowsAsThePictureHas) {
     f.machine.height = height;
     f.Run(1);
     EXPECT_EQ(f.platform.presentedRows, height);
+    EXPECT_EQ(f.platform.presentedPart, (std::array<int, 4>{0, 0, 256, height}));
   }
+}
+
+// The Game Gear's window on the frame is what the window shows; a platform that shows only
+// whole rows gets them from the window's top.
+TEST(RunLoop, FrameEndPresentsTheVisibleWindow) {
+  WindowFixture f;
+  f.machine.window = PictureWindow{48, 24, 160, 144};
+  f.Run(1);
+  EXPECT_EQ(f.platform.presentedPart, (std::array<int, 4>{48, 24, 160, 144}));
+  EXPECT_EQ(f.platform.presentedRows, 144);
+  EXPECT_EQ(f.platform.lastPresented, f.machine.picture.data() + 24 * 256);
 }
 
 TEST(RunLoop, FrameEndProcessesInputOnlyWhenPendingThenPresents) {

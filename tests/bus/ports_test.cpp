@@ -193,6 +193,40 @@ TEST(Ports, HardwareDecoderEveryInputPort) {
   }
 }
 
+// A Game Gear's ports 0x00-0x06 over the real console's decoder: port 0x00 shows START (bit
+// 7 of the first pad's byte) and the region (bit 6: 0 Japanese); bits 0-5 read 0, our choice
+// where the notes are silent. The link and stereo ports read 0xFF and take no writes, so a
+// program's stereo setting never reaches the memory control latch; from 0x07 on the ports
+// are the Master System's.
+TEST(Ports, GameGearStartRegionAndItsOwnPorts) {
+  struct Case {
+    Region region;
+    uint8_t pad;
+    uint8_t port0;
+  };
+  for (const Case& c : {Case{Region::kNtsc, 0xFF, 0xC0}, Case{Region::kNtsc, 0x7F, 0x40},
+                        Case{Region::kPal, 0xFF, 0xC0}, Case{Region::kJapan, 0xFF, 0x80},
+                        Case{Region::kJapan, 0x7F, 0x00}, Case{Region::kNtsc, 0x80, 0xC0}}) {
+    HardwarePorts h(c.region);
+    h.ports.UseGameGearPorts();
+    h.ports.JoypadPort = c.pad;
+    EXPECT_EQ(h.In(0x00), c.port0) << int(c.region) << " pad " << int(c.pad);
+  }
+  for (int port = 0x01; port <= 0x06; ++port) {
+    HardwarePorts h;
+    h.ports.UseGameGearPorts();
+    h.ports.JoypadPort = 0x7F;
+    EXPECT_EQ(h.In(static_cast<uint8_t>(port)), 0xFF) << port;
+  }
+  for (int port = 0x00; port <= 0x08; ++port) {
+    HardwarePorts h;
+    h.ports.UseGameGearPorts();
+    h.Out(static_cast<uint8_t>(port), 0xFF);
+    const uint8_t latch = port == 0x08 ? 0xFF : PortLatches{}.memoryControl;
+    EXPECT_EQ(h.ports.Latches().memoryControl, latch) << "OUT port " << port;
+  }
+}
+
 TEST(Ports, BothJoypadsAndTheResetButton) {
   struct Case {
     const char* what;

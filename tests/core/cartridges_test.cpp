@@ -227,6 +227,32 @@ TEST(Cartridges, OwnCartridgesInEachProfile) {
   }
 }
 
+// A Game Gear's colour RAM filled through its latch (pairs, a latch stored much later, a run
+// wrapping past 0x3F) and the 160 x 144 window with marks at its corners and none of the marks
+// just outside them: the window cut from the frame is the golden picture.
+TEST(Cartridges, GameGearColourRamAndWindow) {
+  if (!fs::exists(OwnCartridge("gg_window"))) {
+    GTEST_SKIP() << "test cartridge not built: " << OwnCartridge("gg_window");
+  }
+  auto machine = RunCartridge(OwnCartridge("gg_window"), {.system = System::kGameGear}, 4);
+  EXPECT_GE(Inside(*machine).memory().ReadByte(0xC000), 2) << "frame interrupts";
+  EXPECT_EQ(Inside(*machine).memory().ReadByte(0xC001), 0xC0) << "port 0x00: export, no START";
+  const std::array<uint16_t, 32>& cram = Inside(*machine).vdp().GameGearCRam();
+  const std::vector<std::pair<int, uint16_t>> entries = {{0, 0x0444},  {1, 0x000F}, {2, 0x00F0},
+                                                         {3, 0x0F00},  {4, 0x0FFF}, {5, 0x088F},
+                                                         {16, 0x0000}, {31, 0x0312}};
+  for (auto [entry, colour] : entries) EXPECT_EQ(cram[entry], colour) << "entry " << entry;
+
+  const PictureWindow window = machine->VisibleWindow();
+  ASSERT_EQ(window, (PictureWindow{48, 24, 160, 144}));
+  std::vector<uint32_t> shown;
+  for (int y = 0; y < window.height; ++y) {
+    const uint32_t* row = machine->Pixels() + (window.top + y) * 256 + window.left;
+    shown.insert(shown.end(), row, row + window.width);
+  }
+  ExpectGolden("cart_gg_window", shown.data(), window.height, window.width);
+}
+
 #define THIRD_PARTY_OR_SKIP(file)             \
   if (!fs::exists(ThirdPartyCartridge(file))) \
   GTEST_SKIP() << "third-party cartridge absent: " << ThirdPartyCartridge(file)

@@ -62,7 +62,7 @@ TEST(LibretroCore, DescribesItselfAndItsTiming) {
   retro_system_info info{};
   f.api.get_system_info(&info);
   EXPECT_STREQ(info.library_name, "smsemu");
-  EXPECT_STREQ(info.valid_extensions, "sms|bin");
+  EXPECT_STREQ(info.valid_extensions, "sms|gg|bin");
   EXPECT_FALSE(info.need_fullpath);
   ASSERT_EQ(f.coreOptions.count("smsemu_profile"), 1u);
   EXPECT_NE(f.coreOptions["smsemu_profile"].find("; specified|hardware"), std::string::npos);
@@ -148,6 +148,39 @@ TEST(LibretroCore, DemoFramesAreTheHeadlessRunnersGoldenPictures) {
     }
     EXPECT_EQ(Differences(f, *golden, c.name), 0);
   }
+}
+
+// A *.gg file is a Game Gear's whatever the profile option: its 160 x 144 window at NTSC
+// timing, pixel for pixel the golden picture the machine gives (tests/core/cartridges_test).
+TEST(LibretroCore, AGameGearFileShowsItsWindow) {
+  LOAD_CARTRIDGE_OR_SKIP(window, TestRom("gg_window"));
+  const std::optional<Picture> golden =
+      LoadPng(std::string(SMS_SOURCE_DIR) + "/tests/vdp_golden/cart_gg_window.png");
+  ASSERT_TRUE(golden);
+  LibretroFrontend f(kCore);
+  f.options["smsemu_region"] = "pal";
+  ASSERT_TRUE(f.LoadContent(window, "/roms/window.GG"));
+  retro_system_av_info av{};
+  f.api.get_system_av_info(&av);
+  EXPECT_EQ(av.geometry.base_width, 160u);
+  EXPECT_EQ(av.geometry.base_height, 144u);
+  EXPECT_NEAR(av.timing.fps, 59.9227, 0.0001);
+  EXPECT_EQ(f.api.get_region(), unsigned(RETRO_REGION_NTSC));
+  for (int frame = 0; frame < 4; ++frame) f.Run();
+  EXPECT_EQ(f.pitch, 1024u);
+  EXPECT_EQ(Differences(f, *golden, "gg_window"), 0);
+
+  // RetroPad START is the Game Gear's, read through port 0x00 (the cartridge keeps it at
+  // 0xC001): bit 7 low while held, bit 6 the export console's 1.
+  const uint8_t* ram = static_cast<const uint8_t*>(f.Memory(RETRO_MEMORY_SYSTEM_RAM));
+  ASSERT_NE(ram, nullptr);
+  EXPECT_EQ(ram[1], 0xC0);
+  f.Hold(0, RETRO_DEVICE_ID_JOYPAD_START, true);
+  f.Run();
+  EXPECT_EQ(ram[1], 0x40);
+  f.Hold(0, RETRO_DEVICE_ID_JOYPAD_START, false);
+  f.Run();
+  EXPECT_EQ(ram[1], 0xC0);
 }
 
 // The colours: built in (the golden pictures above have them), or the system folder's sms.pal

@@ -55,17 +55,19 @@ inline std::optional<Picture> LoadPng(const std::string& path) {
 // The first `height` rows of a 256-pixel-wide frame against tests/vdp_golden/NAME.png. A
 // mismatch writes the frame it got to the build folder; SMS_UPDATE_GOLDEN=1 rewrites the
 // golden from it (look at it first).
-inline void ExpectGolden(const std::string& name, const uint32_t* pixels, int height) {
+// `width` pixels a row (the whole frame's 256, or a window cut from it).
+inline void ExpectGolden(const std::string& name, const uint32_t* pixels, int height,
+                         int width = 256) {
   const std::string golden = std::string(SMS_SOURCE_DIR) + "/tests/vdp_golden/" + name + ".png";
   if (std::getenv("SMS_UPDATE_GOLDEN")) {
-    ASSERT_TRUE(SavePng(golden, pixels, 256, height)) << golden;
+    ASSERT_TRUE(SavePng(golden, pixels, width, height)) << golden;
   }
   const std::optional<Picture> want = LoadPng(golden);
   ASSERT_TRUE(want.has_value()) << "cannot read " << golden;
-  ASSERT_EQ(want->width, 256);
+  ASSERT_EQ(want->width, width);
   ASSERT_EQ(want->height, height);
   int differing = 0, first = -1;
-  for (int i = 0; i < 256 * height; ++i) {
+  for (int i = 0; i < width * height; ++i) {
     if (want->pixels[i] != pixels[i]) {
       if (first < 0) first = i;
       ++differing;
@@ -75,9 +77,9 @@ inline void ExpectGolden(const std::string& name, const uint32_t* pixels, int he
   const std::string outDir = std::string(SMS_BINARY_DIR) + "/tests/vdp_golden_out";
   std::filesystem::create_directories(outDir);
   const std::string got = outDir + "/" + name + ".png";
-  SavePng(got, pixels, 256, height);
+  SavePng(got, pixels, width, height);
   ADD_FAILURE() << differing << " pixels differ from " << golden
-                << ", the first at x = " << first % 256 << ", y = " << first / 256
+                << ", the first at x = " << first % width << ", y = " << first / width
                 << "; this frame is in " << got;
 }
 
