@@ -241,7 +241,7 @@ TEST(SaveState, BadStatesAreRefusedWithAReasonAndChangeNothing) {
   }
   {
     auto s = f.good;
-    s[10] = 2;
+    s[10] = 4;  // bit 1 is the Game Gear's
     cases.push_back({"a flag no version wrote", s, "its header has flags no version wrote"});
   }
   {
