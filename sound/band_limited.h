@@ -56,6 +56,21 @@ class StepSynth {
   // A step of `delta` at output sample `sample` (counted from the next sample Emit hands out)
   // plus `fraction` / 2^kStepFractionBits. fraction: 0..65535.
   void AddStep(uint32_t sample, uint32_t fraction, float delta);
+  // A step at `cycle` of a clock of `clockHz`, `sampleFraction` (in clock-Hz units of a
+  // sample) into the current sample: the one placement every source on this timeline uses,
+  // so that steps of different chips line up sample for sample.
+  void AddStepAtCycle(uint64_t sampleFraction, uint32_t cycle, uint32_t clockHz,
+                      uint32_t sampleRate, float delta) {
+    const uint64_t position = sampleFraction + uint64_t{cycle} * sampleRate;
+    uint64_t sample = position / clockHz;
+    constexpr uint64_t kOne = uint64_t{1} << kStepFractionBits;
+    uint64_t fraction = (position % clockHz * kOne + clockHz / 2) / clockHz;
+    if (fraction == kOne) {
+      ++sample;
+      fraction = 0;
+    }
+    AddStep(static_cast<uint32_t>(sample), static_cast<uint32_t>(fraction), delta);
+  }
 
   // Appends `count` samples to `out` and moves the unfinished tails to the front.
   void Emit(uint32_t count, std::vector<int16_t>& out);

@@ -79,16 +79,8 @@ uint32_t FmUnit::SampleAt(uint32_t cycle) const {
 
 // The same placement as the sound generator's steps, so the two line up sample for sample.
 void FmUnit::AddStep(uint32_t cycle, int delta) {
-  const uint64_t position = state_.sampleFraction + uint64_t{cycle} * kSoundSampleRate;
-  uint64_t sample = position / clock_;
-  constexpr uint64_t kOne = uint64_t{1} << kStepFractionBits;
-  uint64_t fraction = (position % clock_ * kOne + clock_ / 2) / clock_;
-  if (fraction == kOne) {
-    ++sample;
-    fraction = 0;
-  }
-  synth_.AddStep(static_cast<uint32_t>(sample), static_cast<uint32_t>(fraction),
-                 static_cast<float>(delta));
+  synth_.AddStepAtCycle(state_.sampleFraction, cycle, clock_, kSoundSampleRate,
+                        static_cast<float>(delta));
 }
 
 void FmUnit::EndFrame(uint32_t frameCycles, std::vector<int16_t>& samples, size_t frameSamples) {

@@ -202,16 +202,8 @@ void SoundGenerator::Settle(uint32_t cycle) {
 }
 
 void SoundGenerator::AddStep(uint32_t cycle, int delta) {
-  const uint64_t position = state_.sampleFraction + uint64_t{cycle} * kSoundSampleRate;
-  uint64_t sample = position / clock_;
-  constexpr uint64_t kOne = uint64_t{1} << kStepFractionBits;
-  uint64_t fraction = (position % clock_ * kOne + clock_ / 2) / clock_;
-  if (fraction == kOne) {
-    ++sample;
-    fraction = 0;
-  }
-  synth_.AddStep(static_cast<uint32_t>(sample), static_cast<uint32_t>(fraction),
-                 static_cast<float>(delta));
+  synth_.AddStepAtCycle(state_.sampleFraction, cycle, clock_, kSoundSampleRate,
+                        static_cast<float>(delta));
 }
 
 }  // namespace sms
